@@ -1,0 +1,584 @@
+#include "common/json_reader.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <system_error>
+
+namespace quorvel::json {
+
+// ---------------------------------------------------------------- fault texts
+
+namespace {
+
+void append_code_point(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Length of the well-formed UTF-8 sequence at p, 0 when it is not one, -1 when
+// the text ends inside a sequence that could still be well-formed.
+int utf8_sequence(const unsigned char* p, const unsigned char* end) {
+  unsigned char c = p[0];
+  int len;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  for (int k = 1; k < len; ++k) {
+    if (p + k >= end) return -1;
+    unsigned char b = p[k];
+    if (k == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF)) return 0;
+  }
+  return len;
+}
+
+// Decodes one code point of `s` at i (advancing i); invalid bytes read as U+FFFD.
+std::uint32_t next_code_point(std::string_view s, std::size_t& i) {
+  auto p = reinterpret_cast<const unsigned char*>(s.data());
+  int len = utf8_sequence(p + i, p + s.size());
+  if (len <= 0) {
+    ++i;
+    return 0xFFFD;
+  }
+  std::uint32_t cp;
+  if (len == 1) cp = p[i];
+  else if (len == 2) cp = ((p[i] & 0x1Fu) << 6) | (p[i + 1] & 0x3Fu);
+  else if (len == 3) cp = ((p[i] & 0x0Fu) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
+  else
+    cp = ((p[i] & 0x07u) << 18) | ((p[i + 1] & 0x3Fu) << 12) | ((p[i + 2] & 0x3Fu) << 6) | (p[i + 3] & 0x3Fu);
+  i += static_cast<std::size_t>(len);
+  return cp;
+}
+
+// Control characters (C0, DEL, C1) and the invisible format characters count
+// as not printable in a found string.
+bool printable(std::uint32_t cp) {
+  if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return false;
+  if (cp == 0xAD || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) ||
+      (cp >= 0x2060 && cp <= 0x206F) || cp == 0xFEFF)
+    return false;
+  return true;
+}
+
+std::string quote_found_string(std::string_view s) {
+  std::string out = "\"";
+  std::size_t i = 0;
+  while (i < s.size()) {
+    std::size_t start = i;
+    std::uint32_t cp = next_code_point(s, i);
+    switch (cp) {
+      case '"': out += "\\\""; continue;
+      case '\\': out += "\\\\"; continue;
+      case '\t': out += "\\t"; continue;
+      case '\n': out += "\\n"; continue;
+      case '\r': out += "\\r"; continue;
+      case 0: out += "\\0"; continue;
+      default: break;
+    }
+    if (printable(cp)) {
+      out.append(s.substr(start, i - start));
+    } else {
+      char buf[16];
+      auto r = std::to_chars(buf, buf + sizeof buf, cp, 16);
+      out += "\\u{";
+      out.append(buf, r.ptr);
+      out += "}";
+    }
+  }
+  out += "\"";
+  return out;
+}
+
+}  // namespace
+
+std::string format_float(double v) {
+  char buf[400];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  std::string out(buf, r.ptr);
+  if (out.find('.') == std::string::npos) out += ".0";
+  return out;
+}
+
+std::string describe(const Found& f) {
+  switch (f.kind) {
+    case Found::Null: return "null";
+    case Found::Bool: return f.boolean ? "boolean `true`" : "boolean `false`";
+    case Found::Signed: return "integer `" + std::to_string(f.i) + "`";
+    case Found::Unsigned: return "integer `" + std::to_string(f.u) + "`";
+    case Found::Float: return "floating point `" + format_float(f.f) + "`";
+    case Found::String: return "string " + quote_found_string(f.text);
+    case Found::Sequence: return "sequence";
+    case Found::Map: return "map";
+  }
+  return "null";
+}
+
+std::string invalid_type(const Found& found, std::string_view wanted) {
+  std::string out = "invalid type: ";
+  out += describe(found);
+  out += ", expected ";
+  out += wanted;
+  return out;
+}
+
+std::string invalid_value(const Found& found, std::string_view wanted) {
+  std::string out = "invalid value: ";
+  out += describe(found);
+  out += ", expected ";
+  out += wanted;
+  return out;
+}
+
+std::string invalid_length(std::size_t n, std::string_view expected) {
+  return "invalid length " + std::to_string(n) + ", expected " + std::string(expected);
+}
+
+std::string missing_field(std::string_view name) { return "missing field `" + std::string(name) + "`"; }
+
+std::string duplicate_field(std::string_view name) { return "duplicate field `" + std::string(name) + "`"; }
+
+std::string unknown_field(std::string_view name, const std::string_view* names, std::size_t count) {
+  std::string out = "unknown field `" + std::string(name) + "`, ";
+  if (count == 0) return out + "there are no fields";
+  out += "expected ";
+  if (count == 2) return out + "`" + std::string(names[0]) + "` or `" + std::string(names[1]) + "`";
+  if (count > 2) out += "one of ";
+  for (std::size_t k = 0; k < count; ++k) {
+    if (k) out += ", ";
+    out += "`";
+    out += names[k];
+    out += "`";
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- reader
+
+bool Reader::fault_at(std::string_view message, std::size_t p) {
+  p = std::min(p, size());
+  std::size_t line = 1, line_start = 0;
+  for (std::size_t k = 0; k < p; ++k) {
+    if (begin_[k] == '\n') {
+      ++line;
+      line_start = k + 1;
+    }
+  }
+  fault_.assign(message);
+  fault_ += " at line " + std::to_string(line) + " column " + std::to_string(p - line_start);
+  return false;
+}
+
+bool Reader::value_fault(std::string message, std::size_t p, bool container) {
+  if (!defer_) return fault_at(message, p);
+  if (!has_deferred_) {
+    deferred_ = std::move(message);
+    has_deferred_ = true;
+  }
+  return container ? skip_value() : true;
+}
+
+bool Reader::hex4(unsigned& out) {
+  if (end_ - p_ < 4) {
+    p_ = end_;
+    return fault_at_end("EOF while parsing a string");
+  }
+  unsigned v = 0;
+  for (int k = 0; k < 4; ++k) {
+    char c = p_[k];
+    unsigned d;
+    if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
+    else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
+    else return fault_at_byte("invalid escape", offset() + static_cast<std::size_t>(k));
+    v = (v << 4) | d;
+  }
+  p_ += 4;
+  out = v;
+  return true;
+}
+
+bool Reader::read_string(std::string& out) {
+  ++p_;  // opening quote
+  const char* run = p_;
+  // Fast path: plain ASCII text without escapes.
+  while (p_ != end_) {
+    unsigned char c = static_cast<unsigned char>(*p_);
+    if (c == '"') {
+      out.assign(run, p_);
+      ++p_;
+      return true;
+    }
+    if (c == '\\' || c < 0x20 || c >= 0x80) break;
+    ++p_;
+  }
+  out.assign(run, p_);
+  return string_slow(out);
+}
+
+bool Reader::string_slow(std::string& out) {
+  const bool check_utf8 = source_ == Source::FileBytes;
+  for (;;) {
+    const char* run = p_;
+    while (p_ != end_) {
+      unsigned char c = static_cast<unsigned char>(*p_);
+      if (c == '"' || c == '\\' || c < 0x20 || (c >= 0x80 && check_utf8)) break;
+      ++p_;
+    }
+    out.append(run, p_);
+    if (p_ == end_) return fault_at_end("EOF while parsing a string");
+    unsigned char c = static_cast<unsigned char>(*p_);
+    if (c == '"') {
+      ++p_;
+      return true;
+    }
+    if (c < 0x20) return fault_at_byte("control character (\\u0000-\\u001F) found while parsing a string", offset());
+    if (c >= 0x80) {
+      auto u = reinterpret_cast<const unsigned char*>(p_);
+      int len = utf8_sequence(u, reinterpret_cast<const unsigned char*>(end_));
+      if (len < 0) {
+        p_ = end_;
+        return fault_at_end("EOF while parsing a string");
+      }
+      if (len == 0) return fault_at_byte("invalid unicode code point", offset());
+      out.append(p_, static_cast<std::size_t>(len));
+      p_ += len;
+      continue;
+    }
+    // Backslash escape.
+    ++p_;
+    if (p_ == end_) return fault_at_end("EOF while parsing a string");
+    char e = *p_++;
+    switch (e) {
+      case '"': out.push_back('"'); break;
+      case '\\': out.push_back('\\'); break;
+      case '/': out.push_back('/'); break;
+      case 'b': out.push_back('\b'); break;
+      case 'f': out.push_back('\f'); break;
+      case 'n': out.push_back('\n'); break;
+      case 'r': out.push_back('\r'); break;
+      case 't': out.push_back('\t'); break;
+      case 'u': {
+        unsigned n;
+        if (!hex4(n)) return false;
+        if (n >= 0xDC00 && n <= 0xDFFF) return fault_at("lone leading surrogate in hex escape", offset());
+        if (n >= 0xD800 && n <= 0xDBFF) {
+          if (p_ == end_) return fault_at_end("EOF while parsing a string");
+          if (*p_ != '\\') return fault_at_byte("unexpected end of hex escape", offset());
+          ++p_;
+          if (p_ == end_) return fault_at_end("EOF while parsing a string");
+          if (*p_ != 'u') return fault_at_byte("unexpected end of hex escape", offset());
+          ++p_;
+          unsigned n2;
+          if (!hex4(n2)) return false;
+          if (n2 < 0xDC00 || n2 > 0xDFFF) return fault_at("lone leading surrogate in hex escape", offset());
+          n = 0x10000 + (((n - 0xD800) << 10) | (n2 - 0xDC00));
+        }
+        append_code_point(out, n);
+        break;
+      }
+      default: return fault_at_byte("invalid escape", offset() - 1);
+    }
+  }
+}
+
+bool Reader::read_key(std::string_view& out) {
+  const char* start = p_ + 1;
+  const char* q = start;
+  while (q != end_) {
+    unsigned char c = static_cast<unsigned char>(*q);
+    if (c == '"') {
+      out = std::string_view(start, static_cast<std::size_t>(q - start));
+      p_ = q + 1;
+      return true;
+    }
+    if (c == '\\' || c < 0x20 || c >= 0x80) break;
+    ++q;
+  }
+  if (!read_string(key_buffer_)) return false;
+  out = key_buffer_;
+  return true;
+}
+
+bool Reader::read_number(Number& out) {
+  const char* start = p_;
+  bool neg = false;
+  auto digit = [&] { return p_ != end_ && *p_ >= '0' && *p_ <= '9'; };
+  // A sign, point or exponent mark must be followed by a digit.
+  auto need_digit = [&]() -> bool {
+    if (p_ == end_) return fault_at_end("EOF while parsing a value");
+    if (!digit()) return fault_at_byte("invalid number", offset());
+    return true;
+  };
+  if (*p_ == '-') {
+    neg = true;
+    ++p_;
+    if (!need_digit()) return false;
+  }
+  if (*p_ == '0') {
+    ++p_;
+    if (digit()) return fault_at_byte("invalid number", offset());
+  } else {
+    while (digit()) ++p_;
+  }
+  const char* int_end = p_;
+  bool is_float = false;
+  long long exponent = 0;
+  if (p_ != end_ && *p_ == '.') {
+    ++p_;
+    if (!need_digit()) return false;
+    while (digit()) ++p_;
+    is_float = true;
+  }
+  if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+    ++p_;
+    bool exp_neg = false;
+    if (p_ != end_ && (*p_ == '+' || *p_ == '-')) {
+      exp_neg = *p_ == '-';
+      ++p_;
+    }
+    if (!need_digit()) return false;
+    while (digit()) {
+      if (exponent < 1000000000) exponent = exponent * 10 + (*p_ - '0');
+      ++p_;
+    }
+    if (exp_neg) exponent = -exponent;
+    is_float = true;
+  }
+  if (!is_float) {
+    if (!neg) {
+      auto r = std::from_chars(start, p_, out.u);
+      if (r.ec == std::errc()) {
+        out.kind = Number::Unsigned;
+        return true;
+      }
+    } else {
+      auto r = std::from_chars(start, p_, out.i);
+      if (r.ec == std::errc()) {
+        out.kind = Number::Signed;
+        return true;
+      }
+    }
+  }
+  // Floating point, or an integer beyond both 64-bit ranges.
+  double d = 0;
+  auto r = std::from_chars(start, p_, d);
+  if (r.ec == std::errc::result_out_of_range) {
+    // Too large or too small for a double: the decimal exponent of the leading
+    // digit tells which. Too small reads as zero.
+    const char* digits = neg ? start + 1 : start;
+    long long lead;
+    if (*digits != '0') {
+      lead = int_end - digits;
+    } else {
+      const char* q = int_end + 1;  // after the point
+      while (q < p_ && *q == '0') ++q;
+      lead = -(q - (int_end + 1));
+    }
+    if (lead + exponent > 0) return fault_at("number out of range", offset());
+    d = neg ? -0.0 : 0.0;
+  }
+  out.kind = Number::Float;
+  out.f = d;
+  return true;
+}
+
+bool Reader::read_literal(std::string_view word) {
+  ++p_;
+  for (std::size_t k = 1; k < word.size(); ++k) {
+    if (p_ == end_) return fault_at_end("EOF while parsing a value");
+    if (*p_ != word[k]) return fault_at_byte("expected ident", offset());
+    ++p_;
+  }
+  return true;
+}
+
+bool Reader::read_found(Found& out) {
+  int c = peek();
+  switch (c) {
+    case -1: return fault_at_end("EOF while parsing a value");
+    case '"':
+      out.kind = Found::String;
+      return read_string(out.text);
+    case 'n':
+      out.kind = Found::Null;
+      return read_literal("null");
+    case 't':
+      out.kind = Found::Bool;
+      out.boolean = true;
+      return read_literal("true");
+    case 'f':
+      out.kind = Found::Bool;
+      out.boolean = false;
+      return read_literal("false");
+    case '[': out.kind = Found::Sequence; return true;
+    case '{': out.kind = Found::Map; return true;
+    default: break;
+  }
+  if (c == '-' || (c >= '0' && c <= '9')) {
+    Number n;
+    if (!read_number(n)) return false;
+    switch (n.kind) {
+      case Number::Unsigned: out.kind = Found::Unsigned; out.u = n.u; break;
+      case Number::Signed: out.kind = Found::Signed; out.i = n.i; break;
+      case Number::Float: out.kind = Found::Float; out.f = n.f; break;
+    }
+    return true;
+  }
+  return fault_at_byte("expected value", offset());
+}
+
+bool Reader::enter() {
+  if (depth_ >= kMaxDepth) return fault_at_byte("recursion limit exceeded", offset());
+  ++depth_;
+  ++p_;
+  return true;
+}
+
+Reader::Next Reader::next_element(bool& first) {
+  int c = peek();
+  if (c == ']') {
+    ++p_;
+    --depth_;
+    return Next::End;
+  }
+  if (c == ',' && !first) {
+    ++p_;
+    c = peek();
+    if (c == ']') return fault_at_byte("trailing comma", offset()), Next::Fault;
+    if (c == -1) return fault_at_end("EOF while parsing a value"), Next::Fault;
+    return Next::Item;
+  }
+  if (c == -1) return fault_at_end("EOF while parsing a list"), Next::Fault;
+  if (first) {
+    first = false;
+    return Next::Item;
+  }
+  fault_at_byte("expected `,` or `]`", offset());
+  return Next::Fault;
+}
+
+Reader::Next Reader::next_member(bool& first, std::string_view& key) {
+  int c = peek();
+  if (c == '}') {
+    ++p_;
+    --depth_;
+    return Next::End;
+  }
+  if (c == ',' && !first) {
+    ++p_;
+    c = peek();
+    if (c == '}') return fault_at_byte("trailing comma", offset()), Next::Fault;
+    if (c == -1) return fault_at_end("EOF while parsing a value"), Next::Fault;
+  } else if (c == -1) {
+    fault_at_end("EOF while parsing an object");
+    return Next::Fault;
+  } else if (first) {
+    first = false;
+  } else {
+    fault_at_byte("expected `,` or `}`", offset());
+    return Next::Fault;
+  }
+  if (c != '"') return fault_at_byte("key must be a string", offset()), Next::Fault;
+  if (!read_key(key)) return Next::Fault;
+  return Next::Item;
+}
+
+bool Reader::colon() {
+  int c = peek();
+  if (c == ':') {
+    ++p_;
+    return true;
+  }
+  if (c == -1) return fault_at_end("EOF while parsing an object");
+  return fault_at_byte("expected `:`", offset());
+}
+
+bool Reader::end_record_array() {
+  int c = peek();
+  if (c == ']') {
+    ++p_;
+    --depth_;
+    return true;
+  }
+  if (c == -1) return fault_at_end("EOF while parsing a list");
+  if (c != ',') return fault_at_byte("expected `,` or `]`", offset());
+  ++p_;
+  c = peek();
+  if (c == ']') return fault_at_byte("trailing comma", offset());
+  if (c == -1) return fault_at_end("EOF while parsing a value");
+  return fault_at_byte("trailing characters", offset());
+}
+
+bool Reader::skip_value() {
+  int c = peek();
+  switch (c) {
+    case -1: return fault_at_end("EOF while parsing a value");
+    case '"': return read_string(scratch_);
+    case 'n': return read_literal("null");
+    case 't': return read_literal("true");
+    case 'f': return read_literal("false");
+    case '[': {
+      if (!enter()) return false;
+      bool first = true;
+      for (;;) {
+        switch (next_element(first)) {
+          case Next::End: return true;
+          case Next::Fault: return false;
+          case Next::Item:
+            if (!skip_value()) return false;
+        }
+      }
+    }
+    case '{': {
+      if (!enter()) return false;
+      bool first = true;
+      std::string_view key;
+      for (;;) {
+        switch (next_member(first, key)) {
+          case Next::End: return true;
+          case Next::Fault: return false;
+          case Next::Item:
+            if (!colon() || !skip_value()) return false;
+        }
+      }
+    }
+    default: break;
+  }
+  if (c == '-' || (c >= '0' && c <= '9')) {
+    Number n;
+    return read_number(n);
+  }
+  return fault_at_byte("expected value", offset());
+}
+
+bool Reader::expect_end() {
+  if (peek() != -1) return fault_at_byte("trailing characters", offset());
+  return true;
+}
+
+}  // namespace quorvel::json
