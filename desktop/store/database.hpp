@@ -1,0 +1,95 @@
+// The data folder, the one SQLite database of the desktop program with its
+// pragmas and schema migrations, the shared application state that holds the
+// open connection, the database lock, the transaction wrapper and the safety
+// copies of the database file.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "common/result.hpp"
+#include "desktop/store/poisonable_mutex.hpp"
+#include "desktop/store/sqlite.hpp"
+
+namespace quorvel {
+
+inline constexpr const char* kDatabaseFileName = "kontavista.db";
+inline constexpr const char* kSafetyBackupFolderName = "safety-backups";
+inline constexpr const char* kInboxFolderName = "inbox";
+inline constexpr std::int64_t kSchemaVersion = 2;
+
+inline constexpr const char* kDatabaseLockedText = "Datenbank gesperrt";
+inline constexpr const char* kNewerDatabaseText = "Die Datenbank stammt aus einer neueren App-Version.";
+
+// <root>/Kontavista/data, created with all missing parents on every call.
+// Fails with "LOCALAPPDATA fehlt" or the file system's message.
+Result<std::filesystem::path> data_dir();
+
+// The database file's path as text for display (ill-formed characters become
+// U+FFFD). Opens nothing; creates the data folder like data_dir.
+Result<std::string> data_path();
+
+// Opens (or creates) the database, enforces foreign keys, sets the busy
+// time-out, migrates to the current schema after a safety copy of an existing
+// file, and switches the journal to WAL. A newer schema is refused untouched.
+// Called once at start, before any command can arrive.
+Result<sqlite::Connection> open_database();
+
+// Copies the database file into "safety-backups" after writing the whole WAL
+// into it, and answers the copy's path. `reason` is part of the file name
+// ("pre-migration", "pre-import"). The caller holds the connection exclusively.
+Result<std::filesystem::path> safety_backup(sqlite::Connection& conn, std::string_view reason);
+
+// The state every command receives: the connection behind the database lock,
+// and the backup file that the last restore preview checked behind its own
+// lock. No operation holds both at once.
+struct AppState {
+  explicit AppState(sqlite::Connection connection) : db(std::move(connection)) {}
+
+  PoisonableMutex<sqlite::Connection> db;
+  PoisonableMutex<std::optional<std::filesystem::path>> pending_import;
+};
+
+using DbGuard = PoisonableMutex<sqlite::Connection>::Guard;
+
+// Exclusive use of the connection until the guard ends, or "Datenbank gesperrt"
+// when an earlier operation ended abnormally while it held the lock.
+Result<DbGuard> lock_db(AppState& state);
+
+// Sends ROLLBACK when the connection is still inside a transaction.
+void rollback_if_open(sqlite::Connection& conn);
+
+// Runs `fn` (returning a Result or Status) between "BEGIN DEFERRED" and
+// "COMMIT". On any failure, a failed COMMIT included, the transaction is rolled
+// back while it is still open and the failing step's message answered, so
+// either every write of `fn` is stored or none. Transactions do not nest: the
+// caller must not have one open.
+template <class F>
+auto with_transaction(sqlite::Connection& conn, F&& fn) -> decltype(fn()) {
+  using R = decltype(fn());
+  if (Status begun = conn.exec("BEGIN DEFERRED"); !begun) return R(std::move(begun).take_error());
+  // An exception escaping `fn` poisons the lock anyway; the open transaction
+  // must still not survive in the connection.
+  struct Unwind {
+    sqlite::Connection& conn;
+    int exceptions = std::uncaught_exceptions();
+    ~Unwind() {
+      if (std::uncaught_exceptions() > exceptions) rollback_if_open(conn);
+    }
+  } unwind{conn};
+  R result = fn();
+  if (!result) {
+    rollback_if_open(conn);
+    return result;
+  }
+  if (Status committed = conn.exec("COMMIT"); !committed) {
+    rollback_if_open(conn);
+    return R(std::move(committed).take_error());
+  }
+  return result;
+}
+
+}  // namespace quorvel
