@@ -1,0 +1,39 @@
+#include "bridge/draft_file.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+#include "bridge/io.hpp"
+
+namespace quorvel::bridge {
+
+namespace fs = std::filesystem;
+
+Status write_draft_file(const fs::path& inbox, const Draft& draft) {
+  std::error_code ec;
+  fs::create_directories(inbox, ec);
+  if (ec) return fail(ec.message());
+
+  const fs::path tmp = inbox / (draft.id + ".tmp");
+  const fs::path final_path = inbox / (draft.id + ".json");
+
+  // The identifier is new, so the file cannot exist yet. Opening it
+  // exclusively and without following links means that nothing planted under
+  // that name (a link to some other file) can take the write elsewhere.
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return fail(system_text(errno));
+  Status written = write_all(fd, serialize_draft(draft));
+  // A failed close can mean lost data on some file systems; it counts.
+  int closed = ::close(fd);
+  if (!written) return written;
+  if (closed != 0) return fail(system_text(errno));
+
+  if (std::rename(tmp.c_str(), final_path.c_str()) != 0) return fail(system_text(errno));
+  return {};
+}
+
+}  // namespace quorvel::bridge

@@ -1,0 +1,18 @@
+// Writing one draft into the inbox so that the desktop program never sees it
+// half written: the compact JSON goes into "<id>.tmp", which is then renamed
+// to "<id>.json" in the same folder.
+#pragma once
+
+#include <filesystem>
+
+#include "common/draft.hpp"
+#include "common/result.hpp"
+
+namespace quorvel::bridge {
+
+// Creates the inbox with its missing parents, writes the draft and renames it.
+// Fails with the system's text; a ".tmp" file left by a failed write or rename
+// stays (the desktop program ignores it).
+Status write_draft_file(const std::filesystem::path& inbox, const Draft& draft);
+
+}  // namespace quorvel::bridge
