@@ -1,1 +1,245 @@
-// placeholder
+// The data folder, opening and migrating the database, safety copies, the
+// transaction wrapper and the history and list reads, on real SQLite files.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <fstream>
+#include <regex>
+
+#include "desktop/store/tests/store_fixture.hpp"
+
+namespace quorvel::testing {
+namespace {
+
+class DatabaseTest : public StoreTest {
+ protected:
+  // A database file as an older (or newer) program left it, written without
+  // the store's own opening.
+  void write_existing_database(const std::string& sql) {
+    ASSERT_TRUE(data_dir().ok());
+    auto conn = sqlite::Connection::open(database_file().string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    ASSERT_TRUE(conn.ok()) << conn.error();
+    auto st = conn->exec(sql);
+    ASSERT_TRUE(st.ok()) << st.error();
+  }
+
+  std::vector<fs::path> safety_copies() const {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(backup_folder(), ec)) out.push_back(entry.path());
+    return out;
+  }
+
+  // Reads one integer from any database file, e.g. a safety copy.
+  static std::int64_t query_file(const fs::path& file, const std::string& sql) {
+    auto conn = sqlite::Connection::open(file.string(), SQLITE_OPEN_READONLY);
+    EXPECT_TRUE(conn.ok());
+    auto stmt = conn->prepare(sql);
+    EXPECT_TRUE(stmt.ok()) << stmt.error();
+    EXPECT_TRUE(stmt->step().value());
+    return stmt->column_int64(0).value();
+  }
+};
+
+constexpr const char* kVersion1Tables =
+    "CREATE TABLE articles(id TEXT PRIMARY KEY, data TEXT NOT NULL, status TEXT NOT NULL, created_at TEXT NOT "
+    "NULL, updated_at TEXT NOT NULL, example INTEGER NOT NULL DEFAULT 0);"
+    "CREATE TABLE sales(id TEXT PRIMARY KEY, article_id TEXT NOT NULL REFERENCES articles(id) ON DELETE CASCADE, "
+    "data TEXT NOT NULL, status TEXT NOT NULL, created_at TEXT NOT NULL);"
+    "CREATE TABLE history(id TEXT PRIMARY KEY, article_id TEXT NOT NULL REFERENCES articles(id) ON DELETE "
+    "CASCADE, kind TEXT NOT NULL, detail TEXT NOT NULL, occurred_at TEXT NOT NULL);"
+    "CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+    "INSERT INTO articles VALUES('a1','{}','Online','2025-01-01T00:00:00+00:00','2025-01-01T00:00:00+00:00',0);"
+    "INSERT INTO history VALUES('h1','a1','Erfasst','Alt','2025-01-01T00:00:00+00:00');"
+    "INSERT INTO kv VALUES('settings','{}');";
+
+TEST_F(DatabaseTest, FirstStartCreatesTheFoldersAndTheSchemaWithoutASafetyCopy) {
+  ASSERT_FALSE(fs::exists(root_ / "Kontavista"));
+  state();
+  EXPECT_TRUE(fs::is_regular_file(database_file()));
+  EXPECT_TRUE(safety_copies().empty());
+  EXPECT_EQ(count("PRAGMA user_version"), 2);
+  EXPECT_EQ(text("PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(count("PRAGMA foreign_keys"), 1);
+  EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN "
+                  "('articles','sales','history','kv','expenses','tasks')"),
+            6);
+  EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type='index' AND name IN "
+                  "('idx_articles_status','idx_sales_article','idx_expenses_incurred_at','idx_tasks_due_at')"),
+            4);
+}
+
+TEST_F(DatabaseTest, MigratesAnExistingDatabaseByItsVersion) {
+  struct Case {
+    const char* name;
+    std::string setup;
+    bool takes_copy;
+    const char* error;  // nullptr: the open succeeds
+    std::int64_t version_after;
+  };
+  const std::vector<Case> cases = {
+      {"version 0 with tables", std::string(kVersion1Tables), true, nullptr, 2},
+      {"negative version", std::string(kVersion1Tables) + "PRAGMA user_version=-4;", true, nullptr, 2},
+      {"version 1", std::string(kVersion1Tables) + "PRAGMA user_version=1;", true, nullptr, 2},
+      {"version 2", std::string(kVersion1Tables) +
+                        "CREATE TABLE expenses(id TEXT PRIMARY KEY, data TEXT NOT NULL, incurred_at TEXT NOT NULL, "
+                        "created_at TEXT NOT NULL);"
+                        "CREATE TABLE tasks(id TEXT PRIMARY KEY, data TEXT NOT NULL, completed_at TEXT NOT NULL, "
+                        "due_at TEXT NOT NULL, created_at TEXT NOT NULL);"
+                        "PRAGMA user_version=2;",
+       false, nullptr, 2},
+      {"version 3", std::string(kVersion1Tables) + "PRAGMA user_version=3;", false,
+       "Die Datenbank stammt aus einer neueren App-Version.", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    write_existing_database(c.setup);
+
+    auto conn = open_database();
+    if (c.error) {
+      ASSERT_FALSE(conn.ok());
+      EXPECT_EQ(conn.error(), c.error);
+    } else {
+      ASSERT_TRUE(conn.ok()) << conn.error();
+    }
+    auto copies = safety_copies();
+    ASSERT_EQ(copies.size(), c.takes_copy ? 1u : 0u);
+    if (c.takes_copy) {
+      EXPECT_TRUE(std::regex_match(copies[0].filename().string(),
+                                   std::regex("kontavista-[0-9]{8}-[0-9]{6}-pre-migration-[0-9a-f-]{36}\\.db")));
+      // The copy is the database as it was before the migration.
+      EXPECT_EQ(query_file(copies[0], "SELECT count(*) FROM articles"), 1);
+      EXPECT_EQ(query_file(copies[0], "SELECT count(*) FROM sqlite_master WHERE name='expenses'"), 0);
+    }
+    conn = ErrorText{};  // close before looking at the file
+    EXPECT_EQ(query_file(database_file(), "PRAGMA user_version"), c.version_after);
+    EXPECT_EQ(query_file(database_file(), "SELECT count(*) FROM articles WHERE id='a1' AND data='{}'"), 1);
+    EXPECT_EQ(query_file(database_file(), "SELECT count(*) FROM history WHERE id='h1'"), 1);
+    EXPECT_EQ(query_file(database_file(), "SELECT count(*) FROM kv"), 1);
+    EXPECT_EQ(query_file(database_file(), "SELECT count(*) FROM sqlite_master WHERE name='tasks'"),
+              c.version_after == 3 ? 0 : 1);
+  }
+}
+
+TEST_F(DatabaseTest, AFailedSafetyCopyStopsTheOpenBeforeAnyMigration) {
+  write_existing_database(std::string(kVersion1Tables) + "PRAGMA user_version=1;");
+  // A file where the copies' folder belongs cannot become a folder.
+  { std::ofstream(backup_folder()) << "kein Ordner"; }
+  auto conn = open_database();
+  ASSERT_FALSE(conn.ok());
+  EXPECT_FALSE(conn.error().empty());
+  EXPECT_EQ(query_file(database_file(), "PRAGMA user_version"), 1);
+  EXPECT_EQ(query_file(database_file(), "SELECT count(*) FROM sqlite_master WHERE name='expenses'"), 0);
+}
+
+TEST_F(DatabaseTest, ASafetyCopyTakenRightAfterAWriteHoldsThatWrite) {
+  Article article = create("Kamera");
+  auto first = with_db([](sqlite::Connection& c) { return safety_backup(c, "pre-import"); });
+  auto second = with_db([](sqlite::Connection& c) { return safety_backup(c, "pre-import"); });
+  ASSERT_TRUE(first.ok()) << first.error();
+  ASSERT_TRUE(second.ok()) << second.error();
+  EXPECT_NE(*first, *second);
+  EXPECT_EQ(safety_copies().size(), 2u);
+  EXPECT_TRUE(std::regex_match(first->filename().string(),
+                               std::regex("kontavista-[0-9]{8}-[0-9]{6}-pre-import-[0-9a-f-]{36}\\.db")));
+  EXPECT_EQ(query_file(*first, "SELECT count(*) FROM articles WHERE id='" + article.id + "'"), 1);
+  EXPECT_EQ(query_file(*first, "SELECT count(*) FROM history WHERE article_id='" + article.id + "'"), 1);
+}
+
+TEST_F(DatabaseTest, DataPathNamesTheDatabaseFileAndRecreatesTheFolder) {
+  auto path = data_path();
+  ASSERT_TRUE(path.ok()) << path.error();
+  EXPECT_EQ(*path, database_file().string());
+  EXPECT_TRUE(fs::is_directory(data_folder()));
+  fs::remove_all(data_folder());
+  ASSERT_TRUE(data_path().ok());
+  EXPECT_TRUE(fs::is_directory(data_folder()));
+  EXPECT_FALSE(fs::exists(database_file()));
+}
+
+TEST_F(DatabaseTest, WithoutAnyRootFolderTheStoreCannotStart) {
+  std::vector<std::pair<const char*, std::string>> saved;
+  for (const char* name : {"LOCALAPPDATA", "XDG_DATA_HOME", "HOME"}) {
+    const char* v = std::getenv(name);
+    if (v) saved.emplace_back(name, v);
+    unsetenv(name);
+  }
+  auto path = data_path();
+  auto conn = open_database();
+  for (const auto& [name, value] : saved) setenv(name, value.c_str(), 1);
+  ASSERT_FALSE(path.ok());
+  EXPECT_EQ(path.error(), "LOCALAPPDATA fehlt");
+  ASSERT_FALSE(conn.ok());
+  EXPECT_EQ(conn.error(), "LOCALAPPDATA fehlt");
+}
+
+TEST_F(DatabaseTest, DeletingAnArticleDeletesItsSalesAndHistory) {
+  Article article = create();
+  ASSERT_TRUE(record_sale(state(), sale_input(article.id)).ok());
+  exec("DELETE FROM articles WHERE id='" + article.id + "'");
+  EXPECT_EQ(count("SELECT count(*) FROM sales"), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM history"), 0);
+}
+
+TEST_F(DatabaseTest, AHistoryEntryForAnUnknownArticleIsRefusedAndNotWritten) {
+  auto empty = with_db([](sqlite::Connection& c) { return list_history(c); });
+  ASSERT_TRUE(empty.ok());
+  EXPECT_TRUE(empty->empty());
+  auto st = with_db([](sqlite::Connection& c) { return insert_history(c, "nope", "Erfasst", "x"); });
+  ASSERT_FALSE(st.ok());
+  EXPECT_EQ(st.error(), "FOREIGN KEY constraint failed");
+  EXPECT_EQ(count("SELECT count(*) FROM history"), 0);
+}
+
+TEST_F(DatabaseTest, OneUndecodableArticleFailsTheWholeList) {
+  create("Erste");
+  exec("INSERT INTO articles(id,data,status,created_at,updated_at) VALUES('bad','{\"id\":\"bad\"}','Online','x','x')");
+  auto list = with_db([](sqlite::Connection& c) { return list_articles(c); });
+  ASSERT_FALSE(list.ok());
+  EXPECT_NE(list.error().find("missing field"), std::string::npos) << list.error();
+}
+
+TEST_F(DatabaseTest, AFailedCommitIsRolledBackAndReported) {
+  auto result = with_db([](sqlite::Connection& c) {
+    return with_transaction(c, [&]() -> Status {
+      // Checked only at COMMIT, so the commit itself fails.
+      QV_CHECK(c.exec("PRAGMA defer_foreign_keys=ON"));
+      return c.exec("INSERT INTO history VALUES('h','no-article','Erfasst','x','t')");
+    });
+  });
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), "FOREIGN KEY constraint failed");
+  EXPECT_FALSE(with_db([](sqlite::Connection& c) { return c.in_transaction(); }));
+  EXPECT_EQ(count("SELECT count(*) FROM history"), 0);
+}
+
+TEST_F(DatabaseTest, ListsOrderTimeTextsOfDifferentFractionLengthsInTimeOrder) {
+  // Three instants within one second, written with 0, 3 and 9 fraction digits.
+  const std::vector<std::string> stamps = {"2025-03-01T10:00:00+00:00", "2025-03-01T10:00:00.500+00:00",
+                                           "2025-03-01T10:00:00.000000100+00:00"};
+  std::vector<std::string> ids;
+  for (const auto& stamp : stamps) {
+    Article a = create("Artikel " + stamp);
+    ids.push_back(a.id);
+    exec("UPDATE history SET occurred_at='" + stamp + "' WHERE article_id='" + a.id + "'");
+    a.updatedAt = stamp;
+    exec("UPDATE articles SET updated_at='" + stamp + "', data='" + serialize_article(a) + "' WHERE id='" + a.id +
+         "'");
+  }
+  auto articles = with_db([](sqlite::Connection& c) { return list_articles(c); });
+  auto history = with_db([](sqlite::Connection& c) { return list_history(c); });
+  ASSERT_TRUE(articles.ok() && history.ok());
+  // Newest first: .5 s, then 100 ns, then the whole second.
+  const std::vector<std::string> expected = {ids[1], ids[2], ids[0]};
+  std::vector<std::string> article_order, history_order;
+  for (const auto& a : *articles) article_order.push_back(a.id);
+  for (const auto& h : *history) history_order.push_back(h.articleId);
+  EXPECT_EQ(article_order, expected);
+  EXPECT_EQ(history_order, expected);
+}
+
+}  // namespace
+}  // namespace quorvel::testing
