@@ -1,0 +1,87 @@
+// Calendar dates ("YYYY-MM-DD"), month keys ("YYYY-MM") and their German texts. The texts are
+// built from the date's own fields, not from the engine's locale data, so every web view agrees.
+
+const MONTHS = [
+  "Januar",
+  "Februar",
+  "März",
+  "April",
+  "Mai",
+  "Juni",
+  "Juli",
+  "August",
+  "September",
+  "Oktober",
+  "November",
+  "Dezember",
+];
+
+const pad = (n: number, width = 2) => String(n).padStart(width, "0");
+
+function localDateKey(d: Date): string {
+  return `${pad(d.getFullYear(), 4)}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
+}
+
+function germanDate(d: Date): string {
+  return `${pad(d.getDate())}.${pad(d.getMonth() + 1)}.${pad(d.getFullYear(), 4)}`;
+}
+
+/** Today in the local time zone. */
+export function todayLocal(now: Date = new Date()): string {
+  return localDateKey(now);
+}
+
+/** Today in UTC. */
+export function todayUtc(now: Date = new Date()): string {
+  return now.toISOString().slice(0, 10);
+}
+
+/** The year and month of a date or timestamp text. */
+export function monthKey(text: string): string {
+  return text.slice(0, 7);
+}
+
+/** The current UTC month; the overview and the analysis count it as "this month". */
+export function currentMonthKey(now: Date = new Date()): string {
+  return monthKey(now.toISOString());
+}
+
+/** "März 2026" for "2026-03", taken at noon local time on the month's first day. */
+export function monthLabel(key: string): string {
+  const m = /^(\d{4})-(\d{2})$/.exec(key);
+  if (!m) return key;
+  const d = new Date(Number(m[1]), Number(m[2]) - 1, 1, 12);
+  d.setFullYear(Number(m[1]));
+  return `${MONTHS[d.getMonth()]} ${d.getFullYear()}`;
+}
+
+/** "DD.MM.YYYY" of a calendar date at noon local time; "Ohne Termin" for an empty text. */
+export function formatDate(date: string): string {
+  if (date === "") return "Ohne Termin";
+  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(date);
+  if (!m) return date;
+  const d = new Date(Number(m[1]), Number(m[2]) - 1, Number(m[3]), 12);
+  d.setFullYear(Number(m[1]), Number(m[2]) - 1, Number(m[3]));
+  return germanDate(d);
+}
+
+/** "DD.MM.YYYY" of a timestamp in the local time zone; a bare date counts as midnight UTC. */
+export function formatTimestamp(text: string): string {
+  if (text === "") return "—";
+  const ms = parseTimestamp(text);
+  return ms === null ? text : germanDate(new Date(ms));
+}
+
+// RFC 3339 read by hand: engines differ on fractions longer than milliseconds, and the core
+// writes up to nine digits.
+function parseTimestamp(text: string): number | null {
+  const m =
+    /^(\d{4})-(\d{2})-(\d{2})(?:[Tt ](\d{2}):(\d{2}):(\d{2})(?:\.(\d+))?([Zz]|([+-])(\d{2}):(\d{2})))?$/.exec(text);
+  if (!m) return null;
+  const [, y, mo, d, h = "0", mi = "0", s = "0", frac = "", , sign, oh = "0", om = "0"] = m;
+  const millis = Number((frac + "000").slice(0, 3));
+  const utc = Date.UTC(Number(y), Number(mo) - 1, Number(d), Number(h), Number(mi), Number(s), millis);
+  const offset = (Number(oh) * 60 + Number(om)) * 60_000 * (sign === "-" ? -1 : 1);
+  const ms = utc - offset;
+  return Number.isNaN(ms) ? null : ms;
+}

@@ -1,0 +1,91 @@
+// Update state of the frame: the automatic check at start (at most once per UTC day, silent on
+// failure), the manual check of the settings page, and the download with its progress.
+
+import { useCallback, useRef, useState } from "react";
+import { backend } from "../backend";
+import { updateFacility, type DownloadEvent, type FoundUpdate } from "./facility";
+
+export type UpdateStatus = "idle" | "checking" | "available" | "current" | "error" | "installing";
+
+export interface UpdateFlow {
+  update: FoundUpdate | null;
+  updateStatus: UpdateStatus;
+  updateProgress: number | null;
+  updateError: string;
+  lastUpdateCheck: Date | null;
+  checkForUpdate: (manual: boolean) => Promise<void>;
+  installUpdate: () => Promise<void>;
+}
+
+const CHECK_TIMEOUT_MS = 10_000;
+const CHECK_FAILED = "Die Update-Suche konnte nicht abgeschlossen werden. Bitte später erneut versuchen.";
+const INSTALL_FAILED = "Das Update konnte nicht installiert werden. Prüfe deine Verbindung und versuche es erneut.";
+
+export function useUpdateFlow(showNotice: (text: string) => void, clearError: () => void): UpdateFlow {
+  const [update, setUpdate] = useState<FoundUpdate | null>(null);
+  const [updateStatus, setStatus] = useState<UpdateStatus>("idle");
+  const [updateProgress, setProgress] = useState<number | null>(null);
+  const [updateError, setUpdateError] = useState("");
+  const [lastUpdateCheck, setLastCheck] = useState<Date | null>(null);
+  // The install guard must see the status of this very moment, not of the last render.
+  const live = useRef({ update, updateStatus });
+  live.current = { update, updateStatus };
+
+  const checkForUpdate = useCallback(
+    async (manual: boolean) => {
+      if (manual) {
+        setStatus("checking");
+        setUpdateError("");
+        setProgress(null);
+      }
+      try {
+        await backend.updaterConfigured();
+        if (!manual && !(await backend.updateCheckDue())) return;
+        const found = await updateFacility.check(CHECK_TIMEOUT_MS);
+        setUpdate(found);
+        setLastCheck(new Date());
+        setStatus(found ? "available" : "current");
+        if (manual && !found) showNotice("Quorvel ist aktuell.");
+      } catch {
+        if (manual) {
+          setStatus("error");
+          setUpdateError(CHECK_FAILED);
+        }
+      }
+    },
+    [showNotice],
+  );
+
+  const installUpdate = useCallback(async () => {
+    const found = live.current.update;
+    if (!found || live.current.updateStatus === "installing") return;
+    live.current.updateStatus = "installing";
+    setStatus("installing");
+    setProgress(null);
+    setUpdateError("");
+    clearError();
+    let total = 0;
+    let received = 0;
+    const onEvent = (event: DownloadEvent) => {
+      if (event.event === "Started") {
+        total = event.contentLength ?? 0;
+        received = 0;
+        setProgress(total > 0 ? 0 : null);
+      } else if (event.event === "Progress") {
+        received += event.chunkLength;
+        setProgress(total > 0 ? Math.min(100, Math.round((received / total) * 100)) : null);
+      } else {
+        setProgress(100);
+      }
+    };
+    try {
+      await updateFacility.downloadAndInstall(found, onEvent);
+      showNotice(`Quorvel wird auf Version ${found.version} aktualisiert.`);
+    } catch {
+      setStatus("available");
+      setUpdateError(INSTALL_FAILED);
+    }
+  }, [showNotice, clearError]);
+
+  return { update, updateStatus, updateProgress, updateError, lastUpdateCheck, checkForUpdate, installUpdate };
+}
