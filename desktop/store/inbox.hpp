@@ -1,0 +1,45 @@
+// The desktop program's side of the inbox folder into which the draft bridge
+// drops browser drafts: listing them for every load_data, discarding one, and
+// turning one into an article. The inbox is shared with the bridge without a
+// lock; only the bridge's rename makes a draft visible.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "common/draft.hpp"
+#include "common/result.hpp"
+#include "desktop/records/records.hpp"
+#include "desktop/store/database.hpp"
+
+namespace quorvel {
+
+inline constexpr const char* kInvalidDraftIdText = "Ungültige Entwurfs-ID";
+inline constexpr const char* kDraftNotFoundText = "Entwurf nicht gefunden";
+
+struct ListedDraft {
+  Draft draft;
+  std::filesystem::path file;  // the file the draft was read from
+};
+
+// The waiting drafts with their files, newest receivedAt first (stable for
+// equal times). Files that cannot be read or parsed are left out silently.
+Result<std::vector<ListedDraft>> list_draft_files();
+
+// The waiting drafts, newest first.
+Result<std::vector<Draft>> list_drafts();
+
+// True when `id` reads as a UUID: 32 hex digits, the hyphenated form, that form
+// in braces, or "urn:uuid:" followed by it; hex digits in either case.
+bool reads_as_uuid(std::string_view id);
+
+// Deletes "<id>.json" from the inbox; "Ungültige Entwurfs-ID" unless the id
+// reads as a UUID, so no path can be smuggled into the name.
+Status discard_draft(std::string_view id);
+
+// Stores the listed draft with this id as an article ("Im Bestand") together
+// with its history entry, then deletes the draft's file.
+Result<Article> save_draft(AppState& state, std::string_view id);
+
+}  // namespace quorvel
