@@ -135,6 +135,24 @@ TEST_F(DatabaseTest, AFailedSafetyCopyStopsTheOpenBeforeAnyMigration) {
   EXPECT_EQ(query_file(database_file(), "SELECT count(*) FROM sqlite_master WHERE name='expenses'"), 0);
 }
 
+TEST_F(DatabaseTest, AFailingSecondBatchKeepsTheCommittedFirstOneAndIsRetriedNextStart) {
+  // An old expenses table without the column the index needs makes batch 2 fail.
+  write_existing_database(std::string(kVersion1Tables) + "CREATE TABLE expenses(id TEXT PRIMARY KEY);");
+  auto conn = open_database();
+  ASSERT_FALSE(conn.ok());
+  EXPECT_EQ(conn.error(), "no such column: incurred_at");
+  EXPECT_EQ(safety_copies().size(), 1u);
+  EXPECT_EQ(query_file(database_file(), "PRAGMA user_version"), 1);
+  EXPECT_EQ(query_file(database_file(), "SELECT count(*) FROM sqlite_master WHERE name='tasks'"), 0);
+
+  write_existing_database("DROP TABLE expenses");
+  conn = open_database();
+  ASSERT_TRUE(conn.ok()) << conn.error();
+  EXPECT_EQ(safety_copies().size(), 2u);
+  conn = ErrorText{};
+  EXPECT_EQ(query_file(database_file(), "PRAGMA user_version"), 2);
+}
+
 TEST_F(DatabaseTest, ASafetyCopyTakenRightAfterAWriteHoldsThatWrite) {
   Article article = create("Kamera");
   auto first = with_db([](sqlite::Connection& c) { return safety_backup(c, "pre-import"); });
