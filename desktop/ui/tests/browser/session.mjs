@@ -1,0 +1,94 @@
+// One browser session against the built page: a fresh data folder, the test server with a real
+// core, and Debian's chromium driven headless with a fresh profile.
+import { mkdtemp, mkdir, rm, writeFile } from "node:fs/promises";
+import { existsSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { randomUUID } from "node:crypto";
+import { chromium } from "playwright-core";
+import { startServer } from "./server.mjs";
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const uiRoot = resolve(here, "../..");
+export const repoRoot = resolve(uiRoot, "../..");
+export const dist = join(uiRoot, "dist");
+export const outputDir = join(uiRoot, "test-output");
+export const coreBinary = process.env.KONTAVISTA_INVOKE ?? join(repoRoot, "build/desktop/commands/kontavista-invoke");
+export const browserBinary = process.env.CHROMIUM ?? "/usr/bin/chromium";
+
+/** Why the browser tests cannot run here, or null when they can. */
+export function missingPrerequisite() {
+  if (!existsSync(coreBinary)) return `kontavista-invoke not built yet (${coreBinary})`;
+  if (!existsSync(browserBinary)) return `chromium not installed (${browserBinary})`;
+  if (!existsSync(join(dist, "index.html"))) return `page not built (${dist})`;
+  return null;
+}
+
+export async function openSession() {
+  const dataRoot = await mkdtemp(join(tmpdir(), "quorvel-ui-data-"));
+  const profile = await mkdtemp(join(tmpdir(), "quorvel-ui-profile-"));
+  const server = await startServer({ dist, binary: coreBinary, dataRoot });
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: browserBinary,
+    headless: true,
+    viewport: { width: 1280, height: 820 },
+    args: [
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+    ],
+  });
+  const page = context.pages()[0] ?? (await context.newPage());
+  const requests = [];
+  const consoleErrors = [];
+  page.on("request", (r) => requests.push(r.url()));
+  // The browser asks for /favicon.ico on its own; the page never refers to it.
+  page.on("response", (r) => {
+    if (r.status() >= 400 && new URL(r.url()).pathname !== "/favicon.ico") consoleErrors.push(`${r.status()} ${r.url()}`);
+  });
+  page.on("console", (m) => {
+    if (/Refused to|Content Security Policy/.test(m.text())) consoleErrors.push(m.text());
+    else if (m.type() === "error" && !m.text().startsWith("Failed to load resource")) consoleErrors.push(m.text());
+  });
+  page.on("pageerror", (e) => consoleErrors.push(String(e)));
+
+  return {
+    page,
+    context,
+    server,
+    core: server.core,
+    requests,
+    consoleErrors,
+    dataRoot,
+    async open() {
+      await page.goto(server.origin + "/");
+    },
+    /** Drops a draft into the inbox as the browser bridge would; resolves with it. */
+    async addDraft(title, priceCents = 1250) {
+      const inbox = join(dataRoot, "Kontavista", "data", "inbox");
+      await mkdir(inbox, { recursive: true });
+      const draft = {
+        id: randomUUID(),
+        title,
+        priceCents,
+        link: "https://example.org/angebot",
+        platform: "Vinted",
+        note: "",
+        receivedAt: new Date().toISOString().replace("Z", "+00:00"),
+      };
+      await writeFile(join(inbox, `${draft.id}.json`), JSON.stringify(draft));
+      return { draft, file: join(inbox, `${draft.id}.json`) };
+    },
+    async close() {
+      await context.close();
+      await server.stop();
+      await rm(profile, { recursive: true, force: true });
+      await rm(dataRoot, { recursive: true, force: true });
+    },
+  };
+}
