@@ -17,3 +17,4 @@ if command -v clang++ >/dev/null 2>&1; then
   cmake --build build-fuzz -j "$jobs" --target json_reader_fuzz
   scripts/run-fuzz.sh build-fuzz/common/json_reader_fuzz 30
 fi
+scripts/test-ui.sh
