@@ -261,3 +261,65 @@ TEST_F(DatabaseTest, ListsOrderTimeTextsOfDifferentFractionLengthsInTimeOrder) {
 
 }  // namespace
 }  // namespace quorvel::testing
+
+namespace quorvel::testing {
+namespace {
+
+TEST(SqliteLayer, ExecStopsAtTheFirstFailingStatementWithItsMessage) {
+  auto conn = sqlite::Connection::open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  ASSERT_TRUE(conn.ok());
+  Status st = conn->exec("CREATE TABLE t(x); INSERT INTO t VALUES(1); INSERT INTO nope VALUES(2); "
+                         "INSERT INTO t VALUES(3);");
+  ASSERT_FALSE(st.ok());
+  EXPECT_EQ(st.error(), "no such table: nope");
+  auto stmt = conn->prepare("SELECT count(*) FROM t");
+  ASSERT_TRUE(stmt.ok() && stmt->step().value());
+  EXPECT_EQ(stmt->column_int64(0).value(), 1);
+}
+
+TEST(SqliteLayer, ParametersCarryTextVerbatimAndColumnsMustBeUtf8Text) {
+  auto conn = sqlite::Connection::open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  ASSERT_TRUE(conn.ok());
+  ASSERT_TRUE(conn->exec("CREATE TABLE t(id INTEGER, v)").ok());
+  const std::string hostile = "x'); DROP TABLE t; --";
+  struct Row {
+    std::int64_t id;
+    const char* sql;
+    bool readable;
+  };
+  const std::vector<Row> rows = {{1, "INSERT INTO t VALUES(?1, ?2)", true},
+                                 {2, "INSERT INTO t VALUES(?1, 42)", false},
+                                 {3, "INSERT INTO t VALUES(?1, NULL)", false},
+                                 {4, "INSERT INTO t VALUES(?1, CAST(x'ff' AS TEXT))", false}};
+  for (const auto& r : rows) {
+    auto insert = conn->prepare(r.sql);
+    ASSERT_TRUE(insert.ok()) << insert.error();
+    ASSERT_TRUE(insert->bind_int64(1, r.id).ok());
+    if (r.id == 1) {
+      ASSERT_TRUE(insert->bind_text(2, hostile).ok());
+    }
+    ASSERT_TRUE(insert->run().ok());
+  }
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.id);
+    auto select = conn->prepare("SELECT v FROM t WHERE id=?1");
+    ASSERT_TRUE(select.ok() && select->bind_int64(1, r.id).ok() && select->step().value());
+    auto v = select->column_text(0);
+    EXPECT_EQ(v.ok(), r.readable);
+    if (r.readable) {
+      EXPECT_EQ(*v, hostile);
+    }
+  }
+}
+
+TEST(SqliteLayer, AFileThatCannotBeOpenedAnswersTheDatabaseMessage) {
+  auto conn = sqlite::Connection::open("/nonexistent-folder/x.db", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  ASSERT_FALSE(conn.ok());
+  EXPECT_EQ(conn.error(), "unable to open database file");
+  auto broken = sqlite::Connection::open("/tmp/\xFF.db", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  ASSERT_FALSE(broken.ok());
+  EXPECT_EQ(broken.error(), "unable to open database file");
+}
+
+}  // namespace
+}  // namespace quorvel::testing
