@@ -14,7 +14,7 @@ export default defineConfig({
     modulePreload: { polyfill: false },
   },
   test: {
-    include: ["src/**/tests/*.test.ts"],
+    include: ["src/**/tests/*.test.ts", "src/**/tests/*.test.tsx", "tools/tests/*.test.mjs"],
     environment: "node",
   },
 });

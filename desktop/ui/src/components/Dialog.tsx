@@ -13,8 +13,14 @@ interface DialogProps {
   drawer?: boolean;
 }
 
-const FIRST_FOCUS = "[autofocus], input, select, textarea, button";
-const TAB_STOPS = "button:not(:disabled), input:not(:disabled), select:not(:disabled), textarea:not(:disabled)";
+const CONTROLS = new Set(["BUTTON", "INPUT", "SELECT", "TEXTAREA"]);
+
+// Walks the box in document order; a selector list is not relied on for the order.
+function controls(box: HTMLElement, pick: (el: HTMLElement) => boolean): HTMLElement[] {
+  return Array.from(box.querySelectorAll<HTMLElement>("*")).filter(pick);
+}
+const isFirstFocus = (el: HTMLElement) => el.hasAttribute("autofocus") || CONTROLS.has(el.tagName);
+const isTabStop = (el: HTMLElement) => CONTROLS.has(el.tagName) && !(el as HTMLButtonElement).disabled;
 
 export function Dialog({ title, children, onClose, wide = false, drawer = false }: DialogProps) {
   const boxRef = useRef<HTMLDivElement>(null);
@@ -25,7 +31,7 @@ export function Dialog({ title, children, onClose, wide = false, drawer = false 
   useEffect(() => {
     const box = boxRef.current;
     const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    box?.querySelector<HTMLElement>(FIRST_FOCUS)?.focus();
+    if (box) controls(box, isFirstFocus)[0]?.focus();
 
     const onKey = (event: KeyboardEvent) => {
       if (event.key === "Escape") {
@@ -34,7 +40,7 @@ export function Dialog({ title, children, onClose, wide = false, drawer = false 
         return;
       }
       if (event.key !== "Tab" || !box) return;
-      const stops = Array.from(box.querySelectorAll<HTMLElement>(TAB_STOPS));
+      const stops = controls(box, isTabStop);
       if (stops.length === 0) return;
       const first = stops[0];
       const last = stops[stops.length - 1];
