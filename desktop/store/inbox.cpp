@@ -1,8 +1,8 @@
 #include "desktop/store/inbox.hpp"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <memory>
 #include <system_error>
 
 #include "desktop/store/articles.hpp"
@@ -29,11 +29,16 @@ bool has_json_extension(const std::string& name) {
   return name.compare(dot + 1, std::string::npos, "json") == 0;
 }
 
+// The whole file, or nothing when it cannot be read (a folder, no access).
+// Plain stdio: iostreams throw on a folder, which must only skip the entry.
 std::optional<std::string> read_whole(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), std::fclose);
   if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  std::string bytes;
+  char buf[8192];
+  std::size_t got;
+  while ((got = std::fread(buf, 1, sizeof buf, in.get())) > 0) bytes.append(buf, got);
+  if (std::ferror(in.get())) return std::nullopt;
   return bytes;
 }
 
