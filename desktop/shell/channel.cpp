@@ -1,0 +1,60 @@
+// Routing and ordering of the page's command calls.
+#include "desktop/shell/channel.hpp"
+
+#include <utility>
+
+namespace quorvel::shell {
+
+CommandChannel::CommandChannel(Dispatcher dispatcher, FileDialogs* dialogs) : dispatcher_(std::move(dispatcher)) {
+  env_.dialogs = dialogs;
+}
+
+void CommandChannel::open() {
+  open_ = true;
+  drain();
+}
+
+void CommandChannel::submit(std::string_view message_json, bool bytes_payload, Respond respond) {
+  Result<json::Value> message = json::parse_value(message_json);
+  const json::Value* cmd = message ? message->find("cmd") : nullptr;
+  if (cmd == nullptr || !cmd->is_string()) {
+    respond({false, kMalformedMessageText});
+    return;
+  }
+  const json::Value* args = message->find("args");
+  Pending call{cmd->as_string(), args != nullptr ? *args : json::Value::object({}), bytes_payload,
+               std::move(respond)};
+
+  // The shell's own facilities touch no store state and may take long (a
+  // download), so they neither wait for nor hold up the store's queue.
+  for (ShellFacility* facility : facilities_)
+    if (facility->handle(call.name, call.args, call.respond)) return;
+
+  queue_.push_back(std::move(call));
+  drain();
+}
+
+void CommandChannel::drain() {
+  // A call that arrives from a nested main loop only queues; the outer drain
+  // answers it after the running call.
+  if (!open_ || running_) return;
+  running_ = true;
+  while (!queue_.empty()) {
+    Pending call = std::move(queue_.front());
+    queue_.pop_front();
+    run(call);
+  }
+  running_ = false;
+}
+
+void CommandChannel::run(Pending& call) {
+  commands::Call request{call.name, call.args, call.bytes_payload};
+  std::optional<commands::Answer> answer = dispatcher_(env_, request);
+  if (!answer) {
+    call.respond({false, commands::not_found_text(call.name)});
+    return;
+  }
+  call.respond({answer->ok, std::move(answer->text)});
+}
+
+}  // namespace quorvel::shell

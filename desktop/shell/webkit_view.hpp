@@ -1,0 +1,44 @@
+// The window "main" with its web view: the page served from the embedded
+// assets under the application's own scheme, the command channel as a script
+// message handler with reply, navigation kept inside the application, and the
+// hook through which WebDriver drives the window in tests.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <span>
+#include <string>
+
+#include "common/result.hpp"
+#include "desktop/shell/assets.hpp"
+#include "desktop/shell/channel.hpp"
+
+namespace quorvel::shell {
+
+struct ViewOptions {
+  std::span<const EmbeddedAsset> assets;
+  CommandChannel* channel = nullptr;
+  // Only when the test harness asks for it: allow a WebDriver session to take
+  // over this window's view.
+  bool automation = false;
+};
+
+class MainWindow {
+ public:
+  // Creates and shows the window; it starts loading "index.html".
+  static Result<std::unique_ptr<MainWindow>> create(GtkApplication* app, ViewOptions options);
+  ~MainWindow();
+
+  GtkWindow* window() const;
+  // Dispatches the window event "quorvel-update" with `detail_json` in the page.
+  void emit_update_event(const std::string& detail_json);
+
+  struct Impl;
+
+ private:
+  explicit MainWindow(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace quorvel::shell
