@@ -8,6 +8,7 @@ packages=(
   libsqlite3-dev libsodium-dev libcurl4-openssl-dev libbrotli-dev
   nlohmann-json3-dev libsimdjson-dev
   clang libclang-rt-14-dev
+  libwebkit2gtk-4.1-dev libgtk-3-dev xvfb xauth webkit2gtk-driver minisign openssl python3
 )
 
 missing=()
