@@ -2,6 +2,8 @@
 
 #include "common/json_record.hpp"
 
+#include <exception>
+
 namespace quorvel::commands {
 namespace {
 
@@ -106,9 +108,17 @@ std::optional<Answer> dispatch(std::span<const Command> table, const Env& env, c
     Status fetched = fetch(p, env, call, args);
     if (!fetched.ok()) return Answer{false, fetched.error()};
   }
-  Result<std::string> result = command->body(args);
-  if (!result.ok()) return Answer{false, result.error()};
-  return Answer{true, std::move(result).value()};
+  // An operation that ends abnormally has already poisoned the lock it held;
+  // the call itself is answered as failed rather than ending the program.
+  try {
+    Result<std::string> result = command->body(args);
+    if (!result.ok()) return Answer{false, result.error()};
+    return Answer{true, std::move(result).value()};
+  } catch (const std::exception& e) {
+    return Answer{false, std::string("Interner Fehler: ") + e.what()};
+  } catch (...) {
+    return Answer{false, "Interner Fehler"};
+  }
 }
 
 std::string not_found_text(std::string_view name) { return "Command " + std::string(name) + " not found"; }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace quorvel::commands {
 namespace {
 
@@ -31,6 +33,7 @@ const std::vector<Command> table = {
      echo_body},
     {"create_article", {state_param, {ArgKind::ArticleInput, "input"}}, article_body},
     {"fails", {{ArgKind::Text, "id"}}, failing_body},
+    {"throws", {}, [](const Args&) -> Result<std::string> { throw std::runtime_error("kaputt"); }},
     {"lists", {app_param, {ArgKind::TextList, "ids"}}, [](const Args& a) -> Result<std::string> {
        ++body_runs;
        return json_count(a.texts("ids").size());
@@ -101,6 +104,13 @@ TEST_F(CommandSurface, AnswersOrRejectsEachCallWithTheExactText) {
     EXPECT_EQ(answer->text, c.text) << c.args;
     EXPECT_EQ(body_runs, c.runs) << c.args;
   }
+}
+
+TEST_F(CommandSurface, AnswersAnAbnormalEndAsAFailedCall) {
+  auto answer = call("throws", "{}");
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_FALSE(answer->ok);
+  EXPECT_EQ(answer->text, "Interner Fehler: kaputt");
 }
 
 TEST_F(CommandSurface, KnowsOnlyExactNames) {
