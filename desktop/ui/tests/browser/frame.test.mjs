@@ -157,8 +157,8 @@ describe("the built page against the core", { skip: missing ?? false }, () => {
     await page.setViewportSize({ width: 849, height: 820 });
     const menu = page.getByRole("button", { name: "Navigation öffnen" });
     assert.equal(await menu.isVisible(), true);
-    const hidden = await page.locator(".sidebar").boundingBox();
-    assert.ok(hidden.x + hidden.width <= 0, `sidebar at ${hidden.x}`);
+    await page.waitForFunction(() => document.querySelector(".sidebar").getBoundingClientRect().right <= 0);
+    assert.equal(await page.locator(".sidebar").isVisible(), true, "the sidebar is only moved out of view");
     await menu.click();
     await page.waitForFunction(() => document.querySelector(".sidebar").getBoundingClientRect().x === 0);
     await page.getByRole("button", { name: "Auswertung" }).click();
@@ -183,7 +183,10 @@ describe("the built page against the core", { skip: missing ?? false }, () => {
   test("the page broke no rule of its content security policy and loaded everything from its own origin", async () => {
     const { page } = s;
     await page.getByRole("button", { name: "Übersicht" }).click();
-    await page.evaluate(() => document.fonts.ready);
+    await page.waitForFunction(() => {
+      const loaded = [...document.fonts].filter((f) => f.status === "loaded").map((f) => f.family.replace(/"/g, ""));
+      return loaded.includes("IBM Plex Sans") && loaded.includes("IBM Plex Mono");
+    });
     const violations = await page.evaluate(() => window.__QUORVEL_VIOLATIONS__);
     assert.deepEqual(violations, []);
     assert.deepEqual(s.consoleErrors, []);
