@@ -1,0 +1,388 @@
+// The CSV tables byte for byte, the export command with its dialog, and the
+// replacement of the target file that an earlier file survives.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <stdexcept>
+
+#include "desktop/store/csv_export.hpp"
+#include "desktop/store/settings.hpp"
+#include "desktop/store/tests/fake_dialogs.hpp"
+#include "desktop/store/tests/store_fixture.hpp"
+
+namespace quorvel::testing {
+namespace {
+
+constexpr const char* kArticlesHeader =
+    "ID;Name;Status;Plattform;Kategorie;Einkauf Cent;Einkaufsversand Cent;Vorbereitung Cent;Verpackung Cent;"
+    "Sonstige Artikelkosten Cent;Verkauf Cent;Käuferversand Cent;Gebühren Cent;Eigener Versand Cent;"
+    "Sonstige Verkaufskosten Cent;Gewinn Cent;Versanddatum;Versanddienst;Sendungsnummer\n";
+constexpr const char* kExpensesHeader = "ID;Datum;Kategorie;Bezeichnung;Betrag Cent;Notiz\n";
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> folder_entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+Article article(std::string id, std::string name, std::string status, std::int64_t purchase) {
+  Article a;
+  a.id = std::move(id);
+  a.input.name = std::move(name);
+  a.input.status = std::move(status);
+  a.input.platform = "Vinted";
+  a.input.category = "Kleidung";
+  a.input.purchasePriceCents = purchase;
+  a.input.notes = "nicht im Export";
+  a.input.askingPriceCents = 9999;
+  return a;
+}
+
+Sale sale(std::string id, std::string article_id, std::string status) {
+  Sale s;
+  s.id = std::move(id);
+  s.status = std::move(status);
+  s.input.articleId = std::move(article_id);
+  s.input.salePriceCents = 5000;
+  s.input.buyerShippingCents = 490;
+  s.input.platformFeesCents = 600;
+  s.input.ownShippingCents = 490;
+  return s;
+}
+
+TEST(ArticlesTable, HoldsEachArticleWithItsFirstActiveSaleByteForByte) {
+  Article jacket = article("a1", "Lederjacke", "Verkauft", 2000);
+  jacket.input.preparationCents = 300;
+  Article boots = article("a2", "Stiefel; \"neu\"", "Im Bestand", 1500);
+  boots.input.platform = "eBay";
+  boots.input.category = "Schuhe, Leder";
+  Article link = article("a3", "=HYPERLINK(\"x\")", "Online", 0);
+  link.input.platform = "+49 Shop";
+  link.input.category = "-Rest";
+  Article home = article("a4", "@home", "Verkauft", 5000);
+  home.input.preparationCents = 300;
+
+  Sale cancelled = sale("s0", "a1", "cancelled");
+  cancelled.input.salePriceCents = 1;
+  Sale active = sale("s1", "a1", "active");
+  active.shippedAt = "2025-03-03";
+  active.shippingCarrier = "DHL";
+  active.trackingNumber = "0034";
+  Sale only_cancelled = sale("s3", "a3", "returned");
+  Sale other = sale("s4", "a4", "active");
+  other.trackingNumber = "-";
+  Sale later_active = sale("s5", "a1", "active");
+  later_active.input.salePriceCents = 7;
+
+  std::string csv = articles_csv({jacket, boots, link, home}, {cancelled, active, only_cancelled, other, later_active});
+  EXPECT_EQ(csv, std::string(kArticlesHeader) +
+                     "a1;Lederjacke;Verkauft;Vinted;Kleidung;2000;0;300;0;0;5000;490;600;490;0;2100;2025-03-03;DHL;0034\n"
+                     "a2;\"Stiefel; \"\"neu\"\"\";Im Bestand;eBay;Schuhe, Leder;1500;0;0;0;0;0;0;0;0;0;;;;\n"
+                     "a3;\"'=HYPERLINK(\"\"x\"\")\";Online;'+49 Shop;'-Rest;0;0;0;0;0;0;0;0;0;0;;;;\n"
+                     "a4;'@home;Verkauft;Vinted;Kleidung;5000;0;300;0;0;5000;490;600;490;0;-900;;;'-\n");
+}
+
+TEST(ArticlesTable, QuotesOnlyWhereNeededAndGuardsTextsThatLookLikeFormulas) {
+  struct Case {
+    std::string name;
+    std::string field;
+  };
+  const std::vector<Case> cases = {
+      {"Jacke, blau", "Jacke, blau"},
+      {"a;b", "\"a;b\""},
+      {"Zoll 12\"", "\"Zoll 12\"\"\""},
+      {"Zeile\nzwei", "\"Zeile\nzwei\""},
+      {"Zeile\rzwei", "\"Zeile\rzwei\""},
+      {"  Leerzeichen  ", "  Leerzeichen  "},
+      {"Größe 'M'", "Größe 'M'"},
+      {"=1+1", "'=1+1"},
+      {"+1", "'+1"},
+      {"-1", "'-1"},
+      {"@SUMME(A1)", "'@SUMME(A1)"},
+      {"\tTab", "'\tTab"},
+      {"\rx", "\"'\rx\""},
+      {"=a;b", "\"'=a;b\""},
+      {"x=1", "x=1"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string csv = articles_csv({article("a1", c.name, "Online", 0)}, {});
+    EXPECT_EQ(csv, std::string(kArticlesHeader) + "a1;" + c.field + ";Online;Vinted;Kleidung;0;0;0;0;0;0;0;0;0;0;;;;\n");
+  }
+}
+
+TEST(ArticlesTable, WritesTheRealisedResultAsPlainCentsWrappingOnOverflow) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  struct Case {
+    const char* name;
+    std::int64_t purchase;
+    std::int64_t sale_price;
+    std::int64_t fees;
+    std::string fields;  // Verkauf..Gewinn
+  };
+  const std::vector<Case> cases = {
+      {"profit", 2000, 5000, 600, "5000;490;600;490;0;2100"},
+      {"loss", 5000, 5000, 600, "5000;490;600;490;0;-900"},
+      {"7,50 euro", 0, 750, 0, "750;490;0;490;0;750"},
+      {"negative amounts from a backup", 0, -10, 0, "-10;490;0;490;0;-10"},
+      {"wraps around", 0, kMax, -1, std::to_string(kMax) + ";490;-1;490;0;-9223372036854775808"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Article a = article("a1", "Jacke", "Verkauft", c.purchase);
+    a.input.preparationCents = c.name == std::string("profit") || c.name == std::string("loss") ? 300 : 0;
+    Sale s = sale("s1", "a1", "active");
+    s.input.salePriceCents = c.sale_price;
+    s.input.platformFeesCents = c.fees;
+    std::string prep = a.input.preparationCents ? "300" : "0";
+    EXPECT_EQ(articles_csv({a}, {s}), std::string(kArticlesHeader) + "a1;Jacke;Verkauft;Vinted;Kleidung;" +
+                                          std::to_string(c.purchase) + ";0;" + prep + ";0;0;" + c.fields + ";;;\n");
+  }
+}
+
+TEST(ExpensesTable, HoldsEachExpenseByteForByte) {
+  Expense film{"e1", {"-Rabatt Folie", "Material", 750, "2025-03-01", "Zeile 1\nZeile 2"}, "2025-03-01T10:00:00+00:00"};
+  Expense post{"e2", {"Post; Paket", "Fahrt", 1, "2025-02-01", ""}, "2025-02-01T10:00:00+00:00"};
+  EXPECT_EQ(expenses_csv({film, post}), std::string(kExpensesHeader) +
+                                            "e1;2025-03-01;Material;'-Rabatt Folie;750;\"Zeile 1\nZeile 2\"\n"
+                                            "e2;2025-02-01;Fahrt;\"Post; Paket\";1;\n");
+}
+
+TEST(CsvTables, WithoutRowsHoldOnlyTheHeader) {
+  EXPECT_EQ(articles_csv({}, {}), kArticlesHeader);
+  EXPECT_EQ(expenses_csv({}), kExpensesHeader);
+}
+
+class ExportTest : public StoreTest {
+ public:
+  void SetUp() override {
+    StoreTest::SetUp();
+    out_ = root_ / "export";
+    fs::create_directories(out_);
+  }
+
+  Result<std::optional<std::string>> export_to(const fs::path& target, std::string_view kind) {
+    dialogs_ = FakeDialogs();
+    dialogs_.choose(target);
+    return export_file(dialogs_, state(), kind);
+  }
+
+  void set_backup_folder(const std::string& folder) {
+    ASSERT_TRUE(update_settings(state(), SettingsPatch{true, "Gelegentlich", {}, {}, folder}).ok());
+  }
+
+  void poison_database_lock() {
+    state();
+    EXPECT_THROW(
+        {
+          auto db = lock_db(state());
+          throw std::runtime_error("internal fault");
+        },
+        std::runtime_error);
+  }
+
+  fs::path out_;
+  FakeDialogs dialogs_;
+};
+
+TEST_F(ExportTest, WritesTheStoredBooksIntoTheChosenFiles) {
+  create("Stiefel", "Im Bestand");
+  Article jacket = create("Lederjacke");
+  ASSERT_TRUE(record_sale(state(), sale_input(jacket.id)).ok());
+  ASSERT_TRUE(save_expense(state(), std::nullopt, {"Klebeband", "Material", 399, "2025-03-01", ""}).ok());
+  Article boots = stored_article(with_db([](sqlite::Connection& c) { return list_articles(c); }).value()[1].id);
+  jacket = stored_article(jacket.id);
+  std::string expense_id = text("SELECT id FROM expenses");
+
+  auto answer = export_to(out_ / "artikel.csv", "csv");
+  ASSERT_TRUE(answer.ok()) << answer.error();
+  EXPECT_EQ(answer->value(), (out_ / "artikel.csv").string());
+  EXPECT_EQ(read_file(out_ / "artikel.csv"),
+            std::string(kArticlesHeader) + jacket.id + ";Lederjacke;" + jacket.input.status +
+                ";Vinted;Kleidung;1200;0;0;0;0;4000;0;0;0;0;2800;;;\n" + boots.id +
+                ";Stiefel;Im Bestand;Vinted;Kleidung;1200;0;0;0;0;0;0;0;0;0;;;;\n");
+
+  answer = export_to(out_ / "ausgaben.csv", "expenses");
+  ASSERT_TRUE(answer.ok()) << answer.error();
+  EXPECT_EQ(read_file(out_ / "ausgaben.csv"),
+            std::string(kExpensesHeader) + expense_id + ";2025-03-01;Material;Klebeband;399;\n");
+
+  answer = export_to(out_ / "sicherung.json", "json");
+  ASSERT_TRUE(answer.ok()) << answer.error();
+  auto snapshot = parse_snapshot(read_file(out_ / "sicherung.json"));
+  ASSERT_TRUE(snapshot.ok()) << snapshot.error();
+  EXPECT_EQ(snapshot->articles.size(), 2u);
+  EXPECT_EQ(folder_entries(out_), (std::vector<std::string>{"artikel.csv", "ausgaben.csv", "sicherung.json"}));
+}
+
+TEST_F(ExportTest, OffersEachKindItsFilterAndDefaultNameAndStartsInAnExistingBackupFolder) {
+  fs::path a_file = root_ / "datei.txt";
+  write_file(a_file, "x");
+  struct Case {
+    std::string kind;
+    std::string backup_folder;
+    std::string filter;
+    std::string extension;
+    std::string default_name;
+    bool starts_in_backup_folder;
+  };
+  const std::vector<Case> cases = {
+      {"json", "", "Quorvel Backup", "json", "quorvel-export.json", false},
+      {"csv", out_.string(), "CSV Tabelle", "csv", "quorvel-export.csv", true},
+      {"expenses", out_.string(), "CSV Tabelle", "csv", "quorvel-ausgaben.csv", true},
+      {"json", (root_ / "weg").string(), "Quorvel Backup", "json", "quorvel-export.json", false},
+      {"csv", a_file.string(), "CSV Tabelle", "csv", "quorvel-export.csv", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind + " " + c.backup_folder);
+    set_backup_folder(c.backup_folder);
+    auto answer = export_to(out_ / ("ziel." + c.extension), c.kind);
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    const FakeDialogs::Asked& asked = dialogs_.asked[0];
+    EXPECT_EQ(asked.dialog, "save");
+    EXPECT_EQ(asked.filter.name, c.filter);
+    EXPECT_EQ(asked.filter.extension, c.extension);
+    EXPECT_EQ(asked.default_name, c.default_name);
+    if (c.starts_in_backup_folder) {
+      EXPECT_EQ(asked.start_folder, std::optional<fs::path>(c.backup_folder));
+    } else {
+      EXPECT_EQ(asked.start_folder, std::nullopt);
+    }
+  }
+}
+
+TEST_F(ExportTest, RefusesAnUnknownKindBeforeTheDatabaseLockAndBeforeAnyDialog) {
+  poison_database_lock();
+  for (std::string kind : {"JSON", "Csv", "", "json ", "pdf"}) {
+    SCOPED_TRACE(kind);
+    FakeDialogs dialogs;
+    EXPECT_EQ(export_file(dialogs, state(), kind).error(), "Unbekanntes Exportformat");
+    EXPECT_TRUE(dialogs.asked.empty());
+  }
+  FakeDialogs dialogs;
+  EXPECT_EQ(export_file(dialogs, state(), "json").error(), "Datenbank gesperrt");
+  EXPECT_TRUE(dialogs.asked.empty());
+}
+
+TEST_F(ExportTest, ACancelledOrFailedDialogWritesNothing) {
+  create();
+  FakeDialogs dialogs;
+  dialogs.cancel().fail_with("Dialog nicht verfügbar");
+  auto cancelled = export_file(dialogs, state(), "csv");
+  ASSERT_TRUE(cancelled.ok()) << cancelled.error();
+  EXPECT_FALSE(cancelled->has_value());
+  EXPECT_EQ(export_file(dialogs, state(), "json").error(), "Dialog nicht verfügbar");
+  EXPECT_TRUE(folder_entries(out_).empty());
+  EXPECT_EQ(folder_entries(root_), (std::vector<std::string>{"Kontavista", "export"}));
+}
+
+TEST_F(ExportTest, ReplacesAnExistingFileWholeAndLeavesNoTemporaryFile) {
+  create();
+  fs::path target = out_ / "quorvel-export.csv";
+  write_file(target, std::string(100000, 'x'));
+  auto answer = export_to(target, "csv");
+  ASSERT_TRUE(answer.ok()) << answer.error();
+  EXPECT_EQ(read_file(target).substr(0, 3), "ID;");
+  EXPECT_EQ(read_file(target).find('x'), std::string::npos);
+  EXPECT_EQ(folder_entries(out_), std::vector<std::string>{"quorvel-export.csv"});
+}
+
+// Files may grow to at most `bytes` while it lives; a larger write fails with
+// EFBIG, as on a full disk, whoever runs the test.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limited = old_;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*old_handler_)(int);
+};
+
+TEST_F(ExportTest, AFailedWriteLeavesTheEarlierFileIntactAndNoTemporaryFile) {
+  create();
+  ASSERT_TRUE(save_expense(state(), std::nullopt, {"Klebeband", "Material", 399, "2025-03-01", ""}).ok());
+  for (std::string kind : {"json", "csv", "expenses"}) {
+    SCOPED_TRACE(kind);
+    fs::path target = out_ / ("alt." + kind);
+    write_file(target, "alte Sicherung");
+    Result<std::optional<std::string>> answer = fail("");
+    {
+      FileSizeLimit limit(16);
+      answer = export_to(target, kind);
+    }
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.error(), "File too large");
+    EXPECT_EQ(read_file(target), "alte Sicherung");
+    EXPECT_EQ(folder_entries(out_), std::vector<std::string>{"alt." + kind});
+    fs::remove(target);
+  }
+}
+
+TEST_F(ExportTest, AFailedReadWritesNothingAndAMissingFolderIsTheSystemsMessage) {
+  create();
+  fs::path target = out_ / "quorvel-export.csv";
+  write_file(target, "alt");
+  exec("UPDATE articles SET data='{'");
+  auto answer = export_to(target, "csv");
+  ASSERT_FALSE(answer.ok());
+  EXPECT_EQ(answer.error(), parse_article_json("{").error());
+  EXPECT_EQ(read_file(target), "alt");
+  EXPECT_EQ(folder_entries(out_), std::vector<std::string>{"quorvel-export.csv"});
+
+  EXPECT_EQ(export_to(root_ / "fehlt" / "a.csv", "expenses").error(), "No such file or directory");
+  EXPECT_FALSE(fs::exists(root_ / "fehlt"));
+}
+
+TEST_F(ExportTest, AnswersPathsAsTextWithIllFormedCharactersReplaced) {
+  fs::path odd = out_ / "sicherung-\xff.json";
+  auto answer = export_to(odd, "json");
+  ASSERT_TRUE(answer.ok()) << answer.error();
+  EXPECT_EQ(answer->value(), out_.string() + "/sicherung-\xEF\xBF\xBD.json");
+  EXPECT_TRUE(fs::exists(odd));
+
+  FakeDialogs dialogs;
+  dialogs.choose(root_ / "Ordner-\xfe").cancel().fail_with("Dialog nicht verfügbar");
+  EXPECT_EQ(select_backup_folder(dialogs).value(), std::optional<std::string>(root_.string() + "/Ordner-\xEF\xBF\xBD"));
+  EXPECT_EQ(select_backup_folder(dialogs).value(), std::nullopt);
+  EXPECT_EQ(select_backup_folder(dialogs).error(), "Dialog nicht verfügbar");
+  ASSERT_EQ(dialogs.asked.size(), 3u);
+  EXPECT_EQ(dialogs.asked[0].dialog, "folder");
+}
+
+TEST_F(ExportTest, ChoosingABackupFolderNeedsNoDatabase) {
+  poison_database_lock();
+  FakeDialogs dialogs;
+  dialogs.choose(out_);
+  EXPECT_EQ(select_backup_folder(dialogs).value(), std::optional<std::string>(out_.string()));
+}
+
+}  // namespace
+}  // namespace quorvel::testing
