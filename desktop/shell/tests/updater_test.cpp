@@ -1,0 +1,337 @@
+// The updater against a loopback HTTPS server with its own certificate
+// authority, key pairs and signatures made by minisign at test time: a good
+// update installs and asks for the restart; every refused case leaves the
+// program file exactly as it was.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "desktop/shell/update_commands.hpp"
+#include "desktop/shell/updater/updater.hpp"
+
+namespace fs = std::filesystem;
+
+namespace quorvel::update {
+namespace {
+
+std::string read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write(const fs::path& p, const std::string& data) {
+  std::ofstream out(p, std::ios::binary);
+  out << data;
+}
+
+std::string b64(const std::string& bytes) {
+  std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  out.resize(out.size() - 1);
+  return out;
+}
+
+void run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
+
+class UpdaterTest : public ::testing::Test {
+ protected:
+  static inline fs::path dir;
+  static inline pid_t server = -1;
+  static inline int port = 0;
+
+  static void SetUpTestSuite() {
+    ASSERT_GE(sodium_init(), 0);
+    dir = fs::temp_directory_path() / ("quorvel-updater-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "www");
+    const std::string d = dir.string();
+    run("openssl req -x509 -newkey rsa:2048 -nodes -keyout " + d + "/key.pem -out " + d +
+        "/cert.pem -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 2>/dev/null");
+    run("minisign -G -W -p " + d + "/release.pub -s " + d + "/release.key >/dev/null");
+    run("minisign -G -W -p " + d + "/other.pub -s " + d + "/other.key >/dev/null");
+
+    server = ::fork();
+    if (server == 0) {
+      std::string script = std::string(QUORVEL_TEST_SOURCE_DIR) + "/update_server.py";
+      ::execlp("python3", "python3", script.c_str(), "--root", (d + "/www").c_str(), "--cert", (d + "/cert.pem").c_str(),
+               "--key", (d + "/key.pem").c_str(), "--port-file", (d + "/port").c_str(), nullptr);
+      ::_exit(127);
+    }
+    for (int i = 0; i < 100 && !fs::exists(dir / "port"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(fs::exists(dir / "port")) << "update server did not start";
+    port = std::stoi(read(dir / "port"));
+  }
+
+  static void TearDownTestSuite() {
+    if (server > 0) {
+      ::kill(server, SIGTERM);
+      ::waitpid(server, nullptr, 0);
+    }
+    fs::remove_all(dir);
+  }
+
+  static std::string https(const std::string& path) { return "https://127.0.0.1:" + std::to_string(port) + path; }
+
+  // Signs `package` (as published under `name`) with the given key; `legacy`
+  // makes the old whole-file form.
+  static std::string signature(const std::string& name, const std::string& key, bool legacy = false) {
+    fs::path file = dir / "www" / name;
+    fs::path sig = dir / (name + "." + key + (legacy ? ".legacy" : "") + ".minisig");
+    std::string cmd = "minisign -S -s " + (dir / (key + ".key")).string() + " -m " + file.string() + " -x " +
+                      sig.string() + " -t 'kontavista " + name + "'" + (legacy ? " -l" : "") + " >/dev/null";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    return read(sig);
+  }
+
+  // Publishes a release description and answers its address.
+  static std::string publish(const std::string& name, const std::string& version, const std::string& url,
+                             const std::string& sig) {
+    write(dir / "www" / name, R"({"version":")" + version + R"(","notes":"Neue Funktionen","pub_date":"2025-01-01",)" +
+                                  R"("platforms":{"linux-x86_64":{"url":")" + url + R"(","signature":")" + b64(sig) +
+                                  R"("}}})");
+    return https("/" + name);
+  }
+
+  UpdaterSettings settings(const std::string& endpoint) {
+    UpdaterSettings s;
+    s.endpoint = endpoint;
+    s.public_key = b64(read(dir / "release.pub"));
+    s.current_version = "0.2.1";
+    s.platform = "linux-x86_64";
+    s.program = program_;
+    s.max_package_bytes = 1 << 20;
+    s.ca_file = (dir / "cert.pem").string();
+    return s;
+  }
+
+  void SetUp() override {
+    program_ = dir / ("kontavista-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    write(program_, kOldProgram);
+    fs::permissions(program_, fs::perms(0755));
+  }
+
+  void expect_program_untouched() {
+    EXPECT_EQ(read(program_), kOldProgram);
+    for (const auto& entry : fs::directory_iterator(dir))
+      EXPECT_EQ(entry.path().filename().string().find(".update-"), std::string::npos) << entry.path();
+  }
+
+  static inline const std::string kOldProgram = "#!/bin/sh\necho old\n";
+  static inline const std::string kNewProgram = "#!/bin/sh\necho new\n" + std::string(200000, '#') + "\n";
+  fs::path program_;
+};
+
+TEST_F(UpdaterTest, InstallsANewerSignedReleaseWithProgressEvents) {
+  write(dir / "www" / "good.bin", kNewProgram);
+  for (bool legacy : {false, true}) {
+    SCOPED_TRACE(legacy ? "legacy signature" : "prehashed signature");
+    SetUp();
+    std::string endpoint = publish(legacy ? "good-legacy.json" : "good.json", "0.3.0", https("/good.bin"),
+                                   signature("good.bin", "release", legacy));
+    Result<Updater> updater = Updater::create(settings(endpoint));
+    ASSERT_TRUE(updater.ok()) << updater.error();
+    auto found = updater->check(std::chrono::milliseconds(10000));
+    ASSERT_TRUE(found.ok()) << found.error();
+    ASSERT_TRUE(found->has_value());
+    EXPECT_EQ((*found)->version, "0.3.0");
+    EXPECT_EQ((*found)->notes, "Neue Funktionen");
+
+    std::vector<DownloadEvent> events;
+    Status installed = updater->download_and_install(**found, [&](const DownloadEvent& e) { events.push_back(e); });
+    ASSERT_TRUE(installed.ok()) << installed.error();
+    EXPECT_EQ(read(program_), kNewProgram);
+    EXPECT_EQ(fs::status(program_).permissions() & fs::perms::all, fs::perms(0755));
+
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events.front().kind, DownloadEvent::Kind::Started);
+    EXPECT_EQ(events.front().length, kNewProgram.size());
+    EXPECT_EQ(events.back().kind, DownloadEvent::Kind::Finished);
+    std::uint64_t received = 0;
+    for (std::size_t i = 1; i + 1 < events.size(); ++i) {
+      EXPECT_EQ(events[i].kind, DownloadEvent::Kind::Progress);
+      received += events[i].length.value_or(0);
+    }
+    EXPECT_EQ(received, kNewProgram.size());
+  }
+}
+
+TEST_F(UpdaterTest, RefusesEveryUntrustworthyPackageAndKeepsTheProgramFile) {
+  write(dir / "www" / "pkg.bin", kNewProgram);
+  write(dir / "www" / "other.bin", kNewProgram + "tampered");
+  const std::string good_sig = signature("pkg.bin", "release");
+  std::string not_base64_sig = good_sig;
+  not_base64_sig.replace(not_base64_sig.find('\n') + 1, 4, "!!!!");
+  struct Case {
+    const char* name;
+    std::string url;
+    std::string signature;
+    std::uint64_t cap;
+    const char* error_part;
+  } cases[] = {
+      {"signature of another file", https("/pkg.bin"), signature("other.bin", "release"), 1 << 20, "passt nicht zum Paket"},
+      {"signed with another key", https("/pkg.bin"), signature("pkg.bin", "other"), 1 << 20, "anderen Schlüssel"},
+      {"package served tampered", https("/other.bin"), good_sig, 1 << 20, "passt nicht zum Paket"},
+      {"download cut short", https("/truncated/pkg.bin"), good_sig, 1 << 20, "Download fehlgeschlagen"},
+      {"package over plain http", "http://127.0.0.1:" + std::to_string(port) + "/pkg.bin", good_sig, 1 << 20, "Protocol \"http\" not supported"},
+      {"redirect to plain http", https("/to-http/pkg.bin"), good_sig, 1 << 20, "Protocol \"http\" not supported"},
+      {"package larger than the cap", https("/pkg.bin"), good_sig, 1000, "zu groß"},
+      {"package missing", https("/missing.bin"), good_sig, 1 << 20, "404"},
+      {"signature file damaged", https("/pkg.bin"), not_base64_sig, 1 << 20, "Signatur"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpdaterSettings s = settings(publish("refused.json", "0.3.0", c.url, c.signature));
+    s.max_package_bytes = c.cap;
+    Result<Updater> updater = Updater::create(s);
+    ASSERT_TRUE(updater.ok()) << updater.error();
+    auto found = updater->check(std::chrono::milliseconds(10000));
+    ASSERT_TRUE(found.ok()) << found.error();
+    ASSERT_TRUE(found->has_value());
+    Status installed = updater->download_and_install(**found, nullptr);
+    ASSERT_FALSE(installed.ok());
+    EXPECT_NE(installed.error().find(c.error_part), std::string::npos) << installed.error();
+    expect_program_untouched();
+  }
+}
+
+TEST_F(UpdaterTest, OffersNoVersionThatIsNotNewerAndNeverInstallsOne) {
+  write(dir / "www" / "pkg.bin", kNewProgram);
+  const std::string sig = signature("pkg.bin", "release");
+  for (const char* version : {"0.2.1", "0.2.0", "0.1.9", "0.2.1-rc.1"}) {
+    SCOPED_TRACE(version);
+    Result<Updater> updater = Updater::create(settings(publish("old.json", version, https("/pkg.bin"), sig)));
+    ASSERT_TRUE(updater.ok());
+    auto found = updater->check(std::chrono::milliseconds(10000));
+    ASSERT_TRUE(found.ok()) << found.error();
+    EXPECT_FALSE(found->has_value());
+    ReleaseDescription forced{version, "", "", https("/pkg.bin"), sig};
+    EXPECT_FALSE(updater->download_and_install(forced, nullptr).ok());
+    expect_program_untouched();
+  }
+}
+
+TEST_F(UpdaterTest, ACheckFailsOnAnUnreachableSlowPlainOrInvalidEndpoint) {
+  write(dir / "www" / "broken.json", "{\"version\":");
+  write(dir / "www" / "latest.json", "{\"version\":\"0.3.0\",\"platforms\":{}}");
+  struct Case {
+    const char* name;
+    std::string endpoint;
+    std::chrono::milliseconds timeout;
+  } cases[] = {
+      {"invalid description", https("/broken.json"), std::chrono::milliseconds(10000)},
+      {"not found", https("/nothing.json"), std::chrono::milliseconds(10000)},
+      {"slower than the time-out", https("/slow/latest.json"), std::chrono::milliseconds(500)},
+      {"nobody listening", "https://127.0.0.1:1/latest.json", std::chrono::milliseconds(10000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result<Updater> updater = Updater::create(settings(c.endpoint));
+    ASSERT_TRUE(updater.ok());
+    EXPECT_FALSE(updater->check(c.timeout).ok());
+  }
+  EXPECT_FALSE(Updater::create(settings("http://127.0.0.1:" + std::to_string(port) + "/latest.json")).ok());
+  // Without the test's authority the loopback certificate is not trusted.
+  UpdaterSettings untrusted = settings(https("/latest.json"));
+  untrusted.ca_file.clear();
+  EXPECT_FALSE(Updater::create(untrusted)->check(std::chrono::milliseconds(10000)).ok());
+}
+
+// The page-facing commands: the check's answer, the download events, the
+// install's answer and the restart request, all delivered on the "main thread".
+class MainThread {
+ public:
+  void post(std::function<void()> task) {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+    ready_.notify_one();
+  }
+  // Runs posted tasks until `done` holds or ten seconds pass.
+  bool run_until(const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+      std::unique_lock lock(mutex_);
+      if (!ready_.wait_until(lock, deadline, [&] { return !tasks_.empty(); })) return false;
+      auto task = std::move(tasks_.front());
+      tasks_.pop_front();
+      lock.unlock();
+      task();
+    }
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> tasks_;
+};
+
+TEST_F(UpdaterTest, PageCommandsReportTheFoundUpdateTheDownloadAndTheRestart) {
+  write(dir / "www" / "page.bin", kNewProgram);
+  write(dir / "www" / "page-bad.bin", kNewProgram + "x");
+  const std::string sig = signature("page.bin", "release");
+  for (bool good : {false, true}) {
+    SCOPED_TRACE(good ? "good package" : "bad package");
+    SetUp();
+    MainThread main;
+    std::vector<std::string> events;
+    int restarts = 0;
+    shell::UpdateCommands commands({
+        .post = [&](std::function<void()> t) { main.post(std::move(t)); },
+        .emit_event = [&](const std::string& e) { events.push_back(e); },
+        .restart = [&] { ++restarts; },
+    });
+    std::optional<shell::ChannelReply> reply;
+    auto respond = [&](shell::ChannelReply r) { reply = std::move(r); };
+
+    ASSERT_TRUE(commands.handle("update_check", json::Value::object({}), respond));
+    EXPECT_EQ(reply->text, "Die Update-Funktion ist nicht eingerichtet.");
+    reply.reset();
+
+    commands.register_updater(
+        *Updater::create(settings(publish("page.json", "0.3.0", https(good ? "/page.bin" : "/page-bad.bin"), sig))));
+    ASSERT_TRUE(commands.handle("update_download_and_install", json::Value::object({}), respond));
+    EXPECT_EQ(reply->text, "Es wurde kein Update gefunden.");
+    reply.reset();
+
+    ASSERT_TRUE(commands.handle("update_check", json::Value::object({{"timeout", json::Value(10000)}}), respond));
+    ASSERT_TRUE(main.run_until([&] { return reply.has_value(); }));
+    EXPECT_TRUE(reply->ok);
+    EXPECT_EQ(reply->text,
+              R"({"version":"0.3.0","currentVersion":"0.2.1","body":"Neue Funktionen","date":"2025-01-01"})");
+    reply.reset();
+
+    ASSERT_TRUE(commands.handle("update_download_and_install", json::Value::object({}), respond));
+    ASSERT_TRUE(main.run_until([&] { return reply.has_value(); }));
+    EXPECT_EQ(reply->ok, good) << reply->text;
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events.front(), R"({"event":"Started","contentLength":)" +
+                                  std::to_string(kNewProgram.size() + (good ? 0 : 1)) + "}");
+    EXPECT_EQ(events[1].rfind(R"({"event":"Progress","chunkLength":)", 0), 0u);
+    EXPECT_EQ(events.back(), R"({"event":"Finished"})");
+    EXPECT_EQ(restarts, good ? 1 : 0);
+    if (good) {
+      EXPECT_EQ(read(program_), kNewProgram);
+    } else {
+      expect_program_untouched();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorvel::update
