@@ -151,7 +151,11 @@ describe("the built page against the core", { skip: missing ?? false }, () => {
 
   test("at 849 pixels the sidebar hides until the menu button opens it; at 851 there is no menu button", async () => {
     const { page } = s;
+    const slide = () => page.evaluate(() => parseFloat(getComputedStyle(document.querySelector(".sidebar")).transitionDuration));
+    await page.setViewportSize({ width: 849, height: 820 });
+    assert.equal(await slide(), 0.2);
     await page.emulateMedia({ reducedMotion: "reduce" });
+    assert.ok((await slide()) < 0.001, "under reduced motion the sidebar does not slide");
     await page.setViewportSize({ width: 851, height: 820 });
     assert.equal(await page.locator(".mobile-menu").isVisible(), false);
     await page.setViewportSize({ width: 849, height: 820 });
