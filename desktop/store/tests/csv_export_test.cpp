@@ -92,7 +92,8 @@ TEST(ArticlesTable, HoldsEachArticleWithItsFirstActiveSaleByteForByte) {
 
   std::string csv = articles_csv({jacket, boots, link, home}, {cancelled, active, only_cancelled, other, later_active});
   EXPECT_EQ(csv, std::string(kArticlesHeader) +
-                     "a1;Lederjacke;Verkauft;Vinted;Kleidung;2000;0;300;0;0;5000;490;600;490;0;2100;2025-03-03;DHL;0034\n"
+                     "a1;Lederjacke;Verkauft;Vinted;Kleidung;2000;0;300;0;0;5000;490;600;490;0;2100;"
+                     "2025-03-03;DHL;0034\n"
                      "a2;\"Stiefel; \"\"neu\"\"\";Im Bestand;eBay;Schuhe, Leder;1500;0;0;0;0;0;0;0;0;0;;;;\n"
                      "a3;\"'=HYPERLINK(\"\"x\"\")\";Online;'+49 Shop;'-Rest;0;0;0;0;0;0;0;0;0;0;;;;\n"
                      "a4;'@home;Verkauft;Vinted;Kleidung;5000;0;300;0;0;5000;490;600;490;0;-900;;;'-\n");
@@ -124,7 +125,8 @@ TEST(ArticlesTable, QuotesOnlyWhereNeededAndGuardsTextsThatLookLikeFormulas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string csv = articles_csv({article("a1", c.name, "Online", 0)}, {});
-    EXPECT_EQ(csv, std::string(kArticlesHeader) + "a1;" + c.field + ";Online;Vinted;Kleidung;0;0;0;0;0;0;0;0;0;0;;;;\n");
+    EXPECT_EQ(csv, std::string(kArticlesHeader) + "a1;" + c.field +
+                       ";Online;Vinted;Kleidung;0;0;0;0;0;0;0;0;0;0;;;;\n");
   }
 }
 
