@@ -81,6 +81,8 @@ class ShellApp : public App {
     channel_.add_facility(&updates_);
   }
 
+  const update::UpdaterSettings& updater_settings() const override { return context_.updater; }
+
   Status register_updater(update::Updater updater) override {
     if (updater.settings().program.empty()) return fail("Programmdatei nicht auffindbar");
     updates_.register_updater(std::move(updater));
@@ -91,8 +93,6 @@ class ShellApp : public App {
     state_ = std::move(state);
     channel_.register_state(state_.get());
   }
-
-  const AppContext& context() const { return context_; }
 
   // The event loop has started: window first, then the setup step, then the
   // channel opens for the page's calls.
@@ -149,8 +149,7 @@ class ShellApp : public App {
 }  // namespace
 
 Status setup_app(App& app) {
-  update::UpdaterSettings settings = build_context().updater;
-  QV_TRY(update::Updater updater, update::Updater::create(std::move(settings)));
+  QV_TRY(update::Updater updater, update::Updater::create(app.updater_settings()));
   QV_CHECK(app.register_updater(std::move(updater)));
   QV_TRY(sqlite::Connection connection, open_database());
   app.manage(std::make_unique<AppState>(std::move(connection)));

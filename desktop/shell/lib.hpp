@@ -20,6 +20,8 @@ namespace quorvel::shell {
 class App {
  public:
   virtual ~App() = default;
+  // The update settings of the fixed context (endpoint, public key, version).
+  virtual const update::UpdaterSettings& updater_settings() const = 0;
   // Registers the update facility; fails with the facility's error.
   virtual Status register_updater(update::Updater updater) = 0;
   // Hands the application state to the command channel.
