@@ -12,8 +12,9 @@ import { startServer } from "./server.mjs";
 const here = dirname(fileURLToPath(import.meta.url));
 export const uiRoot = resolve(here, "../..");
 export const repoRoot = resolve(uiRoot, "../..");
-export const dist = join(uiRoot, "dist");
-export const outputDir = join(uiRoot, "test-output");
+// QUORVEL_UI_DIST lets parallel work build and test its own copy of the page.
+export const dist = process.env.QUORVEL_UI_DIST ? resolve(process.env.QUORVEL_UI_DIST) : join(uiRoot, "dist");
+export const outputDir = process.env.QUORVEL_UI_TEST_OUTPUT ? resolve(process.env.QUORVEL_UI_TEST_OUTPUT) : join(uiRoot, "test-output");
 export const coreBinary = process.env.KONTAVISTA_INVOKE ?? join(repoRoot, "build/desktop/commands/kontavista-invoke");
 export const browserBinary = process.env.CHROMIUM ?? "/usr/bin/chromium";
 
