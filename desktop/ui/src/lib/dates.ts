@@ -74,7 +74,7 @@ export function formatTimestamp(text: string): string {
 
 // RFC 3339 read by hand: engines differ on fractions longer than milliseconds, and the core
 // writes up to nine digits.
-function parseTimestamp(text: string): number | null {
+export function parseTimestamp(text: string): number | null {
   const m =
     /^(\d{4})-(\d{2})-(\d{2})(?:[Tt ](\d{2}):(\d{2}):(\d{2})(?:\.(\d+))?([Zz]|([+-])(\d{2}):(\d{2})))?$/.exec(text);
   if (!m) return null;
