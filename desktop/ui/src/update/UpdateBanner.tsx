@@ -2,9 +2,16 @@
 
 import type { UpdateFlow } from "./useUpdateFlow";
 
-export function UpdateProgress({ progress }: { progress: number | null }) {
+/** The download's bar and its line; the settings page wraps it in its own block class. */
+export function UpdateProgress({
+  progress,
+  wrapClass = "update-progress-block",
+}: {
+  progress: number | null;
+  wrapClass?: string;
+}) {
   return (
-    <div className="update-progress-block">
+    <div className={wrapClass}>
       <progress
         className="update-progress"
         max={100}

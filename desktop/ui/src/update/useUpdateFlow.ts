@@ -3,7 +3,8 @@
 
 import { useCallback, useRef, useState } from "react";
 import { backend } from "../backend";
-import { updateFacility, type DownloadEvent, type FoundUpdate } from "./facility";
+import { updateFacility, type DownloadEvent, type FoundUpdate, type UpdateFacility } from "./facility";
+import { countDownload, noDownload } from "./progress";
 
 export type UpdateStatus = "idle" | "checking" | "available" | "current" | "error" | "installing";
 
@@ -21,7 +22,11 @@ const CHECK_TIMEOUT_MS = 10_000;
 const CHECK_FAILED = "Die Update-Suche konnte nicht abgeschlossen werden. Bitte später erneut versuchen.";
 const INSTALL_FAILED = "Das Update konnte nicht installiert werden. Prüfe deine Verbindung und versuche es erneut.";
 
-export function useUpdateFlow(showNotice: (text: string) => void, clearError: () => void): UpdateFlow {
+export function useUpdateFlow(
+  showNotice: (text: string) => void,
+  clearError: () => void,
+  facility: UpdateFacility = updateFacility,
+): UpdateFlow {
   const [update, setUpdate] = useState<FoundUpdate | null>(null);
   const [updateStatus, setStatus] = useState<UpdateStatus>("idle");
   const [updateProgress, setProgress] = useState<number | null>(null);
@@ -41,7 +46,7 @@ export function useUpdateFlow(showNotice: (text: string) => void, clearError: ()
       try {
         await backend.updaterConfigured();
         if (!manual && !(await backend.updateCheckDue())) return;
-        const found = await updateFacility.check(CHECK_TIMEOUT_MS);
+        const found = await facility.check(CHECK_TIMEOUT_MS);
         setUpdate(found);
         setLastCheck(new Date());
         setStatus(found ? "available" : "current");
@@ -53,7 +58,7 @@ export function useUpdateFlow(showNotice: (text: string) => void, clearError: ()
         }
       }
     },
-    [showNotice],
+    [showNotice, facility],
   );
 
   const installUpdate = useCallback(async () => {
@@ -64,28 +69,19 @@ export function useUpdateFlow(showNotice: (text: string) => void, clearError: ()
     setProgress(null);
     setUpdateError("");
     clearError();
-    let total = 0;
-    let received = 0;
+    let count = noDownload;
     const onEvent = (event: DownloadEvent) => {
-      if (event.event === "Started") {
-        total = event.contentLength ?? 0;
-        received = 0;
-        setProgress(total > 0 ? 0 : null);
-      } else if (event.event === "Progress") {
-        received += event.chunkLength;
-        setProgress(total > 0 ? Math.min(100, Math.round((received / total) * 100)) : null);
-      } else {
-        setProgress(100);
-      }
+      count = countDownload(count, event);
+      setProgress(count.progress);
     };
     try {
-      await updateFacility.downloadAndInstall(found, onEvent);
+      await facility.downloadAndInstall(found, onEvent);
       showNotice(`Quorvel wird auf Version ${found.version} aktualisiert.`);
     } catch {
       setStatus("available");
       setUpdateError(INSTALL_FAILED);
     }
-  }, [showNotice, clearError]);
+  }, [showNotice, clearError, facility]);
 
   return { update, updateStatus, updateProgress, updateError, lastUpdateCheck, checkForUpdate, installUpdate };
 }
