@@ -1,9 +1,30 @@
-// Business expenses that belong to no article. For now it shows its heading; the form,
-// the list and the sums follow.
+// Business expenses that belong to no article: a period filter, three figures, an inline form
+// for a new or changed expense, the list "Ausgabenbuch" and the sums per category. Every change
+// goes through the frame's action wrapper; the form, the filter and an open confirmation live
+// only while the page is shown.
 
-import type { LoadDataResult } from "../types";
+import { useState } from "react";
+import { useForm } from "react-hook-form";
+import { Plus } from "lucide-react";
+import type { Expense, LoadDataResult } from "../types";
 import type { RunAction } from "../app/useFrameData";
+import { backend } from "../backend";
+import { EmptyState } from "../components/EmptyState";
 import { PageHeading } from "../components/PageHeading";
+import { centsToInput, formatMoney } from "../lib/money";
+import { formatDate, monthLabel, todayLocal } from "../lib/dates";
+import { expenseCategories } from "../lib/statuses";
+import {
+  categorySums,
+  checkExpenseForm,
+  expenseMonths,
+  largestCategory,
+  shownExpenses,
+  totalCents,
+  type ExpenseFormValues,
+} from "./operations/expenses";
+import { DeleteConfirm, Figure, RowActions } from "./operations/RowActions";
+import "../styles/operations.css";
 
 export interface ExpensesPageProps {
   data: LoadDataResult;
@@ -11,14 +32,229 @@ export interface ExpensesPageProps {
   busy: boolean;
 }
 
-export function ExpensesPage(_props: ExpensesPageProps) {
+const emptyForm = (): ExpenseFormValues => ({
+  title: "",
+  category: "Sonstiges",
+  amount: "",
+  incurredAt: todayLocal(),
+  note: "",
+});
+
+export function ExpensesPage({ data, action, busy }: ExpensesPageProps) {
+  const [editing, setEditing] = useState<Expense | null>(null);
+  const [open, setOpen] = useState(false);
+  // Each opening mounts the form afresh, so its fields take the values just set and the title gets the focus.
+  const [formKey, setFormKey] = useState(0);
+  const [period, setPeriod] = useState("all");
+  const [formError, setFormError] = useState("");
+  const [confirming, setConfirming] = useState<string | null>(null);
+  const { register, handleSubmit, reset } = useForm<ExpenseFormValues>({ defaultValues: emptyForm() });
+
+  const months = expenseMonths(data.expenses);
+  const shown = shownExpenses(data.expenses, period);
+  const total = totalCents(shown);
+  const sums = categorySums(shown);
+  const largest = largestCategory(sums);
+
+  const resetForm = () => {
+    reset(emptyForm());
+    setEditing(null);
+    setOpen(false);
+    setFormError("");
+  };
+  const openForm = (expense: Expense | null) => {
+    reset(
+      expense
+        ? {
+            title: expense.title,
+            category: expense.category,
+            amount: centsToInput(expense.amountCents),
+            incurredAt: expense.incurredAt,
+            note: expense.note,
+          }
+        : emptyForm(),
+    );
+    setEditing(expense);
+    setFormError("");
+    setOpen(true);
+    setFormKey((k) => k + 1);
+  };
+
+  const save = async (values: ExpenseFormValues) => {
+    const checked = checkExpenseForm(values);
+    if (!checked.ok) {
+      setFormError(checked.error);
+      return;
+    }
+    const done = editing
+      ? await action(() => backend.saveExpense(editing.id, checked.input), "Ausgabe aktualisiert.")
+      : await action(() => backend.saveExpense(null, checked.input), "Ausgabe erfasst.");
+    if (done) resetForm();
+  };
+
+  const remove = async (id: string) => {
+    if (await action(() => backend.deleteExpense(id), "Ausgabe gelöscht.")) setConfirming(null);
+  };
+
   return (
     <section className="page operations-page">
       <PageHeading
         eyebrow="KOSTEN IM BLICK"
         title="Betriebsausgaben"
         subtitle="Erfasse zusätzliche Kosten wie Material, Fahrten und Software."
-      />
+      >
+        <button type="button" className="button button-primary" onClick={() => openForm(null)}>
+          <Plus size={16} aria-hidden="true" /> Ausgabe erfassen
+        </button>
+      </PageHeading>
+
+      <p className="operation-intro">
+        Einkauf, Versand und Plattformgebühren erfasst du weiterhin am Artikel oder Verkauf. Hier gehören nur
+        zusätzliche Betriebsausgaben hinein.
+      </p>
+
+      <div className="metric-grid operations-metrics">
+        <Figure
+          primary
+          label="Zusätzliche Ausgaben"
+          value={formatMoney(total)}
+          note={period === "all" ? "Gesamter Zeitraum" : period}
+        />
+        <Figure label="Einträge" value={String(shown.length)} note="Im gewählten Zeitraum" />
+        <Figure
+          label="Größte Kategorie"
+          value={largest ?? "—"}
+          mono={false}
+          note={largest ? "Nach erfasstem Betrag" : "Noch keine Ausgaben"}
+        />
+      </div>
+
+      {open && (
+        <form key={formKey} className="panel operation-form" noValidate onSubmit={handleSubmit(save)}>
+          <div className="operation-form-head">
+            <h2>{editing ? "Ausgabe bearbeiten" : "Neue Ausgabe"}</h2>
+            <button type="button" className="text-button" onClick={resetForm}>
+              Schließen
+            </button>
+          </div>
+          <div className="form-grid">
+            <div className="field">
+              <label htmlFor="expense-title">Bezeichnung</label>
+              <input
+                id="expense-title"
+                type="text"
+                maxLength={160}
+                autoFocus
+                placeholder="z. B. Versandkartons"
+                {...register("title")}
+              />
+            </div>
+            <div className="field">
+              <label htmlFor="expense-category">Kategorie</label>
+              <select id="expense-category" {...register("category")}>
+                {expenseCategories.map((c) => (
+                  <option key={c} value={c}>
+                    {c}
+                  </option>
+                ))}
+              </select>
+            </div>
+            <div className="field">
+              <label htmlFor="expense-amount">Betrag in €</label>
+              <input id="expense-amount" type="text" inputMode="decimal" placeholder="0,00" {...register("amount")} />
+            </div>
+            <div className="field">
+              <label htmlFor="expense-date">Datum</label>
+              <input id="expense-date" type="date" {...register("incurredAt")} />
+            </div>
+            <div className="field field-wide">
+              <label htmlFor="expense-note">Notiz</label>
+              <textarea id="expense-note" rows={2} maxLength={1000} placeholder="Optional" {...register("note")} />
+            </div>
+          </div>
+          {formError && (
+            <p className="field-error" role="alert">
+              {formError}
+            </p>
+          )}
+          <div className="form-footer">
+            <div className="form-footer-buttons">
+              <button type="button" className="button button-secondary" onClick={resetForm}>
+                Abbrechen
+              </button>
+              <button type="submit" className="button button-primary" disabled={busy}>
+                Speichern
+              </button>
+            </div>
+          </div>
+        </form>
+      )}
+
+      <section className="panel operation-list">
+        <div className="operation-list-head">
+          <div>
+            <h2>Ausgabenbuch</h2>
+            <p className="panel-subtitle">Alle zusätzlichen Kosten mit Datum und Kategorie.</p>
+          </div>
+          <label className="month-picker">
+            <span className="filter-label">Zeitraum </span>
+            <select value={period} onChange={(e) => setPeriod(e.target.value)}>
+              <option value="all">Alle</option>
+              {months.map((m) => (
+                <option key={m} value={m}>
+                  {monthLabel(m)}
+                </option>
+              ))}
+            </select>
+          </label>
+        </div>
+        {shown.length === 0 ? (
+          <EmptyState
+            title="Keine Ausgaben erfasst"
+            body="Zusätzliche Betriebsausgaben erscheinen hier und fließen in dein Monatsergebnis ein."
+          />
+        ) : (
+          <div className="operation-rows">
+            {shown.map((expense) => (
+              <div key={expense.id} className="operation-row">
+                <div className="operation-text">
+                  <strong>{expense.title}</strong>
+                  <small>
+                    {formatDate(expense.incurredAt)} · {expense.category}
+                    {expense.note !== "" && ` · ${expense.note}`}
+                  </small>
+                </div>
+                <span className="operation-amount mono">{formatMoney(expense.amountCents)}</span>
+                <RowActions
+                  title={expense.title}
+                  onEdit={() => openForm(expense)}
+                  onDelete={() => setConfirming(expense.id)}
+                />
+                {confirming === expense.id && (
+                  <DeleteConfirm
+                    question="Ausgabe endgültig löschen?"
+                    busy={busy}
+                    onCancel={() => setConfirming(null)}
+                    onConfirm={() => void remove(expense.id)}
+                  />
+                )}
+              </div>
+            ))}
+          </div>
+        )}
+      </section>
+
+      {sums.length > 0 && (
+        <section className="panel operation-breakdown">
+          <h2>Nach Kategorie</h2>
+          {sums.map((s) => (
+            <div key={s.category} className="breakdown-row">
+              <span>{s.category}</span>
+              <span className="mono">{formatMoney(s.cents)}</span>
+            </div>
+          ))}
+        </section>
+      )}
     </section>
   );
 }

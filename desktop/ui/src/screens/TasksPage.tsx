@@ -1,9 +1,20 @@
-// The user's tasks with due dates and article links. For now it shows its heading; the form
-// and the list follow.
+// The user's tasks: three figures, an inline form, and the list "Arbeitsliste" with a filter,
+// done and reopen toggles, overdue marks (against today's local date) and a link to the task's
+// article. Every change goes through the frame's action wrapper; the form, the filter and an
+// open confirmation live only while the page is shown.
 
-import type { LoadDataResult } from "../types";
+import { useState } from "react";
+import { useForm } from "react-hook-form";
+import { Check, Plus, Undo2 } from "lucide-react";
+import type { LoadDataResult, Task } from "../types";
 import type { RunAction } from "../app/useFrameData";
+import { backend } from "../backend";
+import { EmptyState } from "../components/EmptyState";
 import { PageHeading } from "../components/PageHeading";
+import { formatDate, todayLocal } from "../lib/dates";
+import { checkTaskForm, isOpenTask, isOverdue, shownTasks, taskFigures, type TaskFilter, type TaskFormValues } from "./operations/tasks";
+import { DeleteConfirm, Figure, RowActions } from "./operations/RowActions";
+import "../styles/operations.css";
 
 export interface TasksPageProps {
   data: LoadDataResult;
@@ -12,14 +23,209 @@ export interface TasksPageProps {
   openArticle: (articleId: string) => void;
 }
 
-export function TasksPage(_props: TasksPageProps) {
+const emptyForm = (): TaskFormValues => ({ title: "", articleId: "", dueAt: "", note: "" });
+
+export function TasksPage({ data, action, busy, openArticle }: TasksPageProps) {
+  const [editing, setEditing] = useState<Task | null>(null);
+  const [open, setOpen] = useState(false);
+  // Each opening mounts the form afresh, so its fields take the values just set and the title gets the focus.
+  const [formKey, setFormKey] = useState(0);
+  const [filter, setFilter] = useState<TaskFilter>("open");
+  const [formError, setFormError] = useState("");
+  const [confirming, setConfirming] = useState<string | null>(null);
+  const { register, handleSubmit, reset } = useForm<TaskFormValues>({ defaultValues: emptyForm() });
+
+  const today = todayLocal();
+  const figures = taskFigures(data.tasks, today);
+  const shown = shownTasks(data.tasks, filter);
+  const articleNames = new Map(data.articles.map((a) => [a.id, a.name]));
+
+  const resetForm = () => {
+    reset(emptyForm());
+    setEditing(null);
+    setOpen(false);
+    setFormError("");
+  };
+  const openForm = (task: Task | null) => {
+    // An article removed meanwhile keeps its id here, so that saving tells the user it is gone.
+    reset(task ? { title: task.title, articleId: task.articleId, dueAt: task.dueAt, note: task.note } : emptyForm());
+    setEditing(task);
+    setFormError("");
+    setOpen(true);
+    setFormKey((k) => k + 1);
+  };
+
+  const save = async (values: TaskFormValues) => {
+    const checked = checkTaskForm(values);
+    if (!checked.ok) {
+      setFormError(checked.error);
+      return;
+    }
+    const done = editing
+      ? await action(() => backend.saveTask(editing.id, checked.input), "Aufgabe aktualisiert.")
+      : await action(() => backend.saveTask(null, checked.input), "Aufgabe erstellt.");
+    if (done) resetForm();
+  };
+
+  const toggle = (task: Task) => {
+    void (isOpenTask(task)
+      ? action(() => backend.completeTask(task.id, true), "Aufgabe erledigt.")
+      : action(() => backend.completeTask(task.id, false), "Aufgabe wieder geöffnet."));
+  };
+
+  const remove = async (id: string) => {
+    if (await action(() => backend.deleteTask(id), "Aufgabe gelöscht.")) setConfirming(null);
+  };
+
   return (
     <section className="page operations-page">
       <PageHeading
         eyebrow="NÄCHSTE SCHRITTE"
         title="Aufgaben"
         subtitle="Plane Inserate, Versand und Nachbereitung mit Terminen und Artikelbezug."
-      />
+      >
+        <button type="button" className="button button-primary" onClick={() => openForm(null)}>
+          <Plus size={16} aria-hidden="true" /> Aufgabe erstellen
+        </button>
+      </PageHeading>
+
+      <div className="metric-grid operations-metrics">
+        <Figure primary label="Offen" value={String(figures.open)} note="Deine nächsten Schritte" />
+        <Figure label="Überfällig" value={String(figures.overdue)} note="Termin bereits verstrichen" />
+        <Figure label="Erledigt" value={String(figures.done)} note="Dokumentierte Aufgaben" />
+      </div>
+
+      {open && (
+        <form key={formKey} className="panel operation-form" noValidate onSubmit={handleSubmit(save)}>
+          <div className="operation-form-head">
+            <h2>{editing ? "Aufgabe bearbeiten" : "Neue Aufgabe"}</h2>
+            <button type="button" className="text-button" onClick={resetForm}>
+              Schließen
+            </button>
+          </div>
+          <div className="form-grid">
+            <div className="field field-wide">
+              <label htmlFor="task-title">Was ist zu tun?</label>
+              <input
+                id="task-title"
+                type="text"
+                maxLength={160}
+                autoFocus
+                placeholder="z. B. Paket versenden"
+                {...register("title")}
+              />
+            </div>
+            <div className="field">
+              <label htmlFor="task-article">Artikel</label>
+              <select id="task-article" {...register("articleId")}>
+                <option value="">Kein Artikel</option>
+                {data.articles.map((a) => (
+                  <option key={a.id} value={a.id}>
+                    {a.name}
+                  </option>
+                ))}
+              </select>
+            </div>
+            <div className="field">
+              <label htmlFor="task-due">Fällig am</label>
+              <input id="task-due" type="date" {...register("dueAt")} />
+            </div>
+            <div className="field field-wide">
+              <label htmlFor="task-note">Notiz</label>
+              <textarea id="task-note" rows={2} maxLength={1000} placeholder="Optional" {...register("note")} />
+            </div>
+          </div>
+          {formError && (
+            <p className="field-error" role="alert">
+              {formError}
+            </p>
+          )}
+          <div className="form-footer">
+            <div className="form-footer-buttons">
+              <button type="button" className="button button-secondary" onClick={resetForm}>
+                Abbrechen
+              </button>
+              <button type="submit" className="button button-primary" disabled={busy}>
+                Speichern
+              </button>
+            </div>
+          </div>
+        </form>
+      )}
+
+      <section className="panel operation-list">
+        <div className="operation-list-head">
+          <div>
+            <h2>Arbeitsliste</h2>
+            <p className="panel-subtitle">Erledigte Aufgaben bleiben im Verlauf.</p>
+          </div>
+          <label className="month-picker">
+            <span className="filter-label">Anzeigen </span>
+            <select value={filter} onChange={(e) => setFilter(e.target.value as TaskFilter)}>
+              <option value="open">Offen</option>
+              <option value="done">Erledigt</option>
+              <option value="all">Alle</option>
+            </select>
+          </label>
+        </div>
+        {shown.length === 0 ? (
+          <EmptyState
+            title={filter === "open" ? "Alles erledigt" : "Keine Aufgaben"}
+            body="Neue Aufgaben kannst du mit einem Artikel und Termin verbinden."
+          />
+        ) : (
+          <div className="operation-rows">
+            {shown.map((task) => {
+              const done = !isOpenTask(task);
+              const articleName = task.articleId !== "" ? articleNames.get(task.articleId) : undefined;
+              return (
+                <div key={task.id} className={done ? "operation-row operation-done" : "operation-row"}>
+                  <button
+                    type="button"
+                    className="operation-toggle"
+                    aria-label={done ? "Wieder öffnen" : "Als erledigt markieren"}
+                    disabled={busy}
+                    onClick={() => toggle(task)}
+                  >
+                    {done ? <Undo2 size={15} aria-hidden="true" /> : <Check size={15} aria-hidden="true" />}
+                  </button>
+                  <div className="operation-text">
+                    <strong>{task.title}</strong>
+                    <small>
+                      {task.dueAt !== "" ? `Fällig ${formatDate(task.dueAt)}` : "Ohne Termin"}
+                      {articleName !== undefined && ` · ${articleName}`}
+                      {task.note !== "" && ` · ${task.note}`}
+                    </small>
+                  </div>
+                  {articleName !== undefined && (
+                    <button
+                      type="button"
+                      className="text-button operation-article"
+                      onClick={() => openArticle(task.articleId)}
+                    >
+                      Artikel öffnen
+                    </button>
+                  )}
+                  {isOverdue(task, today) && <span className="operation-overdue">Überfällig</span>}
+                  <RowActions
+                    title={task.title}
+                    onEdit={() => openForm(task)}
+                    onDelete={() => setConfirming(task.id)}
+                  />
+                  {confirming === task.id && (
+                    <DeleteConfirm
+                      question="Aufgabe endgültig löschen?"
+                      busy={busy}
+                      onCancel={() => setConfirming(null)}
+                      onConfirm={() => void remove(task.id)}
+                    />
+                  )}
+                </div>
+              );
+            })}
+          </div>
+        )}
+      </section>
     </section>
   );
 }

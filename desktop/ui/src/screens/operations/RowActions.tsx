@@ -1,0 +1,59 @@
+// The edit and delete buttons at the end of an expense or task row, and the delete confirmation
+// the row shows in place when the trash can is pressed.
+
+import { Pencil, Trash2 } from "lucide-react";
+
+export function RowActions({ title, onEdit, onDelete }: { title: string; onEdit: () => void; onDelete: () => void }) {
+  return (
+    <div className="operation-row-actions">
+      <button type="button" className="icon-button" aria-label={`${title} bearbeiten`} onClick={onEdit}>
+        <Pencil size={16} aria-hidden="true" />
+      </button>
+      <button type="button" className="icon-button" aria-label={`${title} löschen`} onClick={onDelete}>
+        <Trash2 size={16} aria-hidden="true" />
+      </button>
+    </div>
+  );
+}
+
+interface DeleteConfirmProps {
+  question: string;
+  busy: boolean;
+  onCancel: () => void;
+  onConfirm: () => void;
+}
+
+export function DeleteConfirm({ question, busy, onCancel, onConfirm }: DeleteConfirmProps) {
+  return (
+    <div className="operation-confirm">
+      <span>{question}</span>
+      <div className="operation-confirm-buttons">
+        <button type="button" className="button button-secondary" onClick={onCancel}>
+          Abbrechen
+        </button>
+        <button type="button" className="button button-danger" disabled={busy} onClick={onConfirm}>
+          Löschen
+        </button>
+      </div>
+    </div>
+  );
+}
+
+/** One figure tile: label, value (monospaced unless it is a word), and its small line. */
+interface FigureProps {
+  label: string;
+  value: string;
+  note: string;
+  primary?: boolean;
+  mono?: boolean;
+}
+
+export function Figure({ label, value, note, primary = false, mono = true }: FigureProps) {
+  return (
+    <div className={primary ? "metric metric-primary" : "metric"}>
+      <p className="metric-label">{label}</p>
+      <p className={mono ? "metric-value mono" : "metric-value"}>{value}</p>
+      <small>{note}</small>
+    </div>
+  );
+}

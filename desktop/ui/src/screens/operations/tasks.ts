@@ -1,0 +1,63 @@
+// What the tasks screen derives from the task list (open, overdue, shown by filter) and the
+// check of its form. Overdue compares due dates with today's local date, as the user sees it.
+
+import { z } from "zod";
+import type { Task, TaskInput } from "../../types";
+import { codePoints, firstIssue, isCalendarDate } from "./formRules";
+import type { FormCheck } from "./expenses";
+
+export type TaskFilter = "open" | "done" | "all";
+
+export const isOpenTask = (task: Task) => task.completedAt === "";
+
+/** Open with a due date before today (a task due today is not overdue yet). */
+export function isOverdue(task: Task, today: string): boolean {
+  return isOpenTask(task) && task.dueAt !== "" && task.dueAt < today;
+}
+
+/** The tasks the filter shows, in data order. */
+export function shownTasks(tasks: readonly Task[], filter: TaskFilter): Task[] {
+  if (filter === "open") return tasks.filter(isOpenTask);
+  if (filter === "done") return tasks.filter((t) => !isOpenTask(t));
+  return [...tasks];
+}
+
+export interface TaskFigures {
+  open: number;
+  overdue: number;
+  done: number;
+}
+
+export function taskFigures(tasks: readonly Task[], today: string): TaskFigures {
+  const open = tasks.filter(isOpenTask).length;
+  return { open, overdue: tasks.filter((t) => isOverdue(t, today)).length, done: tasks.length - open };
+}
+
+/** The form's fields as typed; the article select gives "" for "Kein Artikel". */
+export type TaskFormValues = TaskInput;
+
+// Members in the order in which the form reports the first failure.
+const taskRules = z.object({
+  title: z
+    .string()
+    .refine((t) => t.trim() !== "", { error: "Aufgabe fehlt." })
+    .refine((t) => codePoints(t.trim()) <= 160, { error: "Aufgabe ist zu lang (höchstens 160 Zeichen)." }),
+  articleId: z.string(),
+  dueAt: z.string().refine((d) => d === "" || isCalendarDate(d), { error: "Bitte ein gültiges Fälligkeitsdatum eingeben." }),
+  note: z.string().refine((t) => codePoints(t.trim()) <= 1000, { error: "Notiz ist zu lang (höchstens 1000 Zeichen)." }),
+});
+
+/** The input to send, title and note trimmed, or the message of the first failing rule. */
+export function checkTaskForm(values: TaskFormValues): FormCheck<TaskInput> {
+  const checked = taskRules.safeParse(values);
+  if (!checked.success) return { ok: false, error: firstIssue(checked.error.issues) };
+  return {
+    ok: true,
+    input: {
+      title: values.title.trim(),
+      articleId: values.articleId,
+      dueAt: values.dueAt,
+      note: values.note.trim(),
+    },
+  };
+}
