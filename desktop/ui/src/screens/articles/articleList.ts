@@ -1,0 +1,144 @@
+// What the articles screen lists: the option lists of its filters, the hits of a search and its
+// filters in the chosen order, and the rules of the bulk selection. Pure functions over the last
+// load_data answer, so the screen recomputes them at every render and the tests can table them.
+
+import type { Article, ArticleStatus, Sale, SavedView } from "../../types";
+import { articleStatuses } from "../../lib/statuses";
+import { parseTimestamp } from "../../lib/dates";
+
+export const ALL_STATUSES = "Alle Status";
+export const ALL_PLATFORMS = "Alle Plattformen";
+export const ALL_CATEGORIES = "Alle Kategorien";
+
+export const periodOptions = ["Jeder Zeitraum", "Letzte 30 Tage", "Dieses Jahr"] as const;
+export const sortOptions = ["Zuletzt geändert", "Name A–Z", "Preis aufsteigend", "Preis absteigend"] as const;
+export const statusOptions: readonly string[] = [ALL_STATUSES, ...articleStatuses];
+
+/** The most articles one bulk action may change; the core refuses more. */
+export const BULK_LIMIT = 200;
+
+/**
+ * The search text and the control values as the screen holds them: the visible option texts,
+ * which is also how a saved view stores them.
+ */
+export interface ListQuery {
+  query: string;
+  status: string;
+  platform: string;
+  category: string;
+  period: string;
+  sort: string;
+}
+
+export const initialQuery: ListQuery = {
+  query: "",
+  status: ALL_STATUSES,
+  platform: ALL_PLATFORMS,
+  category: ALL_CATEGORIES,
+  period: periodOptions[0],
+  sort: sortOptions[0],
+};
+
+/** The controls a saved view sets, taken from the view as it stands. */
+export function queryOfView(view: SavedView): ListQuery {
+  const { query, status, platform, category, period, sort } = view;
+  return { query, status, platform, category, period, sort };
+}
+
+/** Distinct non-empty texts of one member, in code-unit order (capitals before small letters). */
+function distinctTexts(articles: readonly Article[], pick: (a: Article) => string): string[] {
+  return [...new Set(articles.map(pick).filter((text) => text !== ""))].sort();
+}
+
+export const platformOptions = (articles: readonly Article[]) => distinctTexts(articles, (a) => a.platform);
+export const categoryOptions = (articles: readonly Article[]) => distinctTexts(articles, (a) => a.category);
+
+const DAY_MS = 86_400_000;
+
+/**
+ * The earliest creation time the period lets through, in milliseconds: 30 days before `now`,
+ * local midnight of 1 January of `now`'s year, or the start of 1970 for every other period.
+ */
+export function periodThreshold(period: string, now: Date): number {
+  if (period === "Letzte 30 Tage") return now.getTime() - 30 * DAY_MS;
+  if (period === "Dieses Jahr") return new Date(now.getFullYear(), 0, 1).getTime();
+  return 0;
+}
+
+function lower(text: string): string {
+  return text.toLocaleLowerCase("de-DE");
+}
+
+/** True when the article passes the search text (not trimmed) and the four filters. */
+export function articleMatches(article: Article, q: ListQuery, now: Date): boolean {
+  if (q.query !== "") {
+    const needle = lower(q.query);
+    const fields = [article.name, article.sku, article.notes, article.category, article.platform];
+    if (!fields.some((field) => lower(field).includes(needle))) return false;
+  }
+  if (q.status !== ALL_STATUSES && q.status !== article.status) return false;
+  if (q.platform !== ALL_PLATFORMS && q.platform !== article.platform) return false;
+  if (q.category !== ALL_CATEGORIES && q.category !== article.category) return false;
+  const created = parseTimestamp(article.createdAt);
+  // A creation time that cannot be read (only a restored backup can hold one) hides the article
+  // from the narrowed periods but never from the whole list.
+  if (created === null) return q.period === periodOptions[0];
+  return created >= periodThreshold(q.period, now);
+}
+
+/** The articles in the order of the chosen sort; equal keys keep their order. */
+export function sortArticles(articles: readonly Article[], sort: string): Article[] {
+  const list = [...articles];
+  switch (sort) {
+    case "Name A–Z":
+      return list.sort((a, b) => a.name.localeCompare(b.name, "de-DE"));
+    case "Preis aufsteigend":
+      return list.sort((a, b) => a.askingPriceCents - b.askingPriceCents);
+    case "Preis absteigend":
+      return list.sort((a, b) => b.askingPriceCents - a.askingPriceCents);
+    case "Zuletzt geändert":
+      return list.sort((a, b) => b.updatedAt.localeCompare(a.updatedAt));
+    default:
+      return list;
+  }
+}
+
+/** The hits: the articles that pass the search and the filters, in the chosen order. */
+export function articleHits(articles: readonly Article[], q: ListQuery, now: Date): Article[] {
+  return sortArticles(
+    articles.filter((a) => articleMatches(a, q, now)),
+    q.sort,
+  );
+}
+
+/** The first sale of the article with status "active", in the data's order. */
+export function activeSaleOf(articleId: string, sales: readonly Sale[]): Sale | undefined {
+  return sales.find((s) => s.articleId === articleId && s.status === "active");
+}
+
+/** The hits whose id is selected, in hit order; selected ids that are hidden are left out. */
+export function selectedHits(hits: readonly Article[], selection: readonly string[]): Article[] {
+  const chosen = new Set(selection);
+  return hits.filter((a) => chosen.has(a.id));
+}
+
+/** The statuses from which every article may be put online. */
+const onlineSources: readonly ArticleStatus[] = ["Im Bestand", "Pausiert", "Retourniert", "Storniert"];
+
+export function canBulkOnline(selected: readonly Article[]): boolean {
+  return selected.length > 0 && selected.every((a) => onlineSources.includes(a.status));
+}
+
+export function canBulkArchive(selected: readonly Article[]): boolean {
+  return selected.length > 0 && selected.every((a) => a.status !== "Archiviert");
+}
+
+/**
+ * The selection after ticking one row: a selected id is removed; another is added only while
+ * fewer than BULK_LIMIT ids are selected (hidden ones count), else the selection stays.
+ */
+export function toggleSelection(selection: readonly string[], id: string): string[] {
+  if (selection.includes(id)) return selection.filter((x) => x !== id);
+  if (selection.length >= BULK_LIMIT) return [...selection];
+  return [...selection, id];
+}
