@@ -137,6 +137,11 @@ Status Statement::run() {
   }
 }
 
+Status Statement::reset() {
+  if (sqlite3_reset(stmt_) != SQLITE_OK) return error_of(db_);
+  return {};
+}
+
 Result<std::string> Statement::column_text(int index) {
   int type = sqlite3_column_type(stmt_, index);
   if (type != SQLITE_TEXT) {

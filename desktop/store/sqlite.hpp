@@ -69,6 +69,9 @@ class Statement {
   Result<bool> step();
   // Steps until the statement is done, ignoring rows.
   Status run();
+  // Makes the statement ready to step again from its start; the bound values
+  // stay until they are bound anew. For writing many rows with one statement.
+  Status reset();
 
   // Column access of the current row, numbered from 0. A column that is not a
   // text, or a text that is not UTF-8, is a failure.

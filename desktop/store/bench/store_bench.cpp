@@ -1,0 +1,294 @@
+// Benchmark of the store's two bulk reads on a large book: the whole data set
+// that load_data answers, measured against the floor of reading the same row
+// texts out of SQLite without decoding them, and the backup export and restore
+// preview at four book sizes, to show how both grow with the book.
+//
+// Arguments: --articles N (largest book, default 10000; the growth table uses
+// N/10, N/4, N/2 and N) and --runs R (median of R timed runs, default 7). Exits
+// with 1 when an operation fails or answers other counts than the book holds,
+// so the small run in the test suite checks the bench itself, never its speed.
+//
+// Measured on the development machine (8 cores, RelWithDebInfo, median of 7):
+//   (numbers filled in below once measured)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sqlite3.h>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "desktop/records/records.hpp"
+#include "desktop/store/backup.hpp"
+#include "desktop/store/bench/book.hpp"
+#include "desktop/store/database.hpp"
+#include "desktop/store/file_dialogs.hpp"
+#include "desktop/store/load_data.hpp"
+
+namespace quorvel::bench {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+  std::size_t articles = 10'000;
+  int runs = 7;
+  bool load_only = false;  // only the load_data part, for profiling it
+};
+
+// Stops the program with a message: a failing bench has nothing to report.
+[[noreturn]] void die(const std::string& what) {
+  std::fprintf(stderr, "store_bench: %s\n", what.c_str());
+  std::exit(1);
+}
+
+template <class T>
+T must(Result<T>&& result, const char* what) {
+  if (!result) die(std::string(what) + ": " + result.error());
+  return std::move(result).value();
+}
+
+void must_ok(const Status& status, const char* what) {
+  if (!status) die(std::string(what) + ": " + status.error());
+}
+
+// Milliseconds of the median of `runs` timed calls, after one untimed call
+// that warms the page cache and the allocator.
+double median_ms(int runs, const std::function<void()>& fn) {
+  fn();
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    auto start = Clock::now();
+    fn();
+    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// A file dialog that always answers the same file, as the user picking the
+// backup that was just written.
+class PickFile final : public FileDialogs {
+ public:
+  explicit PickFile(fs::path path) : path_(std::move(path)) {}
+  DialogChoice open_file(const FileFilter&) override { return std::optional<fs::path>(path_); }
+  DialogChoice save_file(const FileFilter&, const std::string&, const std::optional<fs::path>&) override {
+    return std::optional<fs::path>(path_);
+  }
+  DialogChoice pick_folder() override { return std::optional<fs::path>(); }
+
+ private:
+  fs::path path_;
+};
+
+// One book in a data folder of its own under the bench's temporary folder.
+// LOCALAPPDATA points at it while it is open, as the program's would.
+struct Book {
+  BookSize size;
+  fs::path root;
+  std::unique_ptr<AppState> state;
+  double build_ms = 0;
+};
+
+Book open_book(const fs::path& temp, std::size_t articles) {
+  Book book;
+  book.size = book_of(articles);
+  book.root = temp / ("book-" + std::to_string(articles));
+  fs::create_directories(book.root);
+  setenv("LOCALAPPDATA", book.root.c_str(), 1);
+  book.state = std::make_unique<AppState>(must(open_database(), "open_database"));
+  auto start = Clock::now();
+  {
+    DbGuard db = must(lock_db(*book.state), "lock_db");
+    must_ok(build_book(*db, book.size), "build_book");
+  }
+  book.build_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  return book;
+}
+
+// ---------------------------------------------------------------- load_data
+
+// The statements and orders of the list reads, with the number of text
+// columns each row gives.
+struct ListRead {
+  const char* sql;
+  int columns;
+};
+constexpr ListRead kListReads[] = {
+    {"SELECT data FROM articles ORDER BY updated_at DESC", 1},
+    {"SELECT data FROM sales ORDER BY created_at DESC", 1},
+    {"SELECT id,article_id,kind,detail,occurred_at FROM history ORDER BY occurred_at DESC", 5},
+    {"SELECT data FROM expenses ORDER BY incurred_at DESC, created_at DESC", 1},
+    {"SELECT data FROM tasks ORDER BY completed_at ASC, due_at ASC, created_at DESC", 1},
+    {"SELECT value FROM kv WHERE key='settings'", 1},
+};
+
+// The floor: every row text that load_data decodes, read through the store's
+// own column access (with its UTF-8 check) and kept, but not decoded.
+std::size_t read_row_texts(sqlite::Connection& conn) {
+  std::vector<std::string> texts;
+  for (const ListRead& read : kListReads) {
+    auto stmt = must(conn.prepare(read.sql), "prepare");
+    while (must(stmt.step(), "step")) {
+      for (int c = 0; c < read.columns; ++c) texts.push_back(must(stmt.column_text(c), "column_text"));
+    }
+  }
+  return texts.size();
+}
+
+// Below the floor, for orientation: SQLite's own stepping and column access
+// without any copy or check.
+std::size_t read_row_bytes_raw(sqlite::Connection& conn) {
+  std::size_t bytes = 0;
+  for (const ListRead& read : kListReads) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(conn.raw(), read.sql, -1, &stmt, nullptr) != SQLITE_OK) die(conn.last_error());
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      for (int c = 0; c < read.columns; ++c) {
+        sqlite3_column_text(stmt, c);
+        bytes += static_cast<std::size_t>(sqlite3_column_bytes(stmt, c));
+      }
+    }
+    sqlite3_finalize(stmt);
+  }
+  return bytes;
+}
+
+void check_counts(const LoadDataResult& r, const BookSize& size) {
+  if (r.articles.size() != size.articles || r.sales.size() != size.sales || r.history.size() != size.history ||
+      r.expenses.size() != size.expenses || r.tasks.size() != size.tasks) {
+    die("load_data answered other counts than the book holds");
+  }
+}
+
+void bench_load_data(Book& book, int runs) {
+  // Each timed call builds and drops its answer, as the command does.
+  std::size_t answer_bytes = 0;
+  double load_and_answer = median_ms(runs, [&] {
+    LoadDataResult r = must(load_data(*book.state), "load_data");
+    answer_bytes = serialize_load_data_result(r).size();
+  });
+  double load_only = median_ms(runs, [&] { check_counts(must(load_data(*book.state), "load_data"), book.size); });
+  LoadDataResult kept = must(load_data(*book.state), "load_data");
+  double answer_only = median_ms(runs, [&] { answer_bytes = serialize_load_data_result(kept).size(); });
+
+  double floor = 0, raw = 0;
+  {
+    DbGuard db = must(lock_db(*book.state), "lock_db");
+    std::size_t expected = book.size.articles + book.size.sales + 5 * book.size.history + book.size.expenses +
+                           book.size.tasks + 1;
+    floor = median_ms(runs, [&] {
+      if (read_row_texts(*db) != expected) die("the floor read other counts than the book holds");
+    });
+    raw = median_ms(runs, [&] { read_row_bytes_raw(*db); });
+  }
+
+  double ratio = load_and_answer / floor;
+  std::printf("\nload_data on the largest book (median of %d runs)\n", runs);
+  std::printf("  %-46s %9.1f ms\n", "SQLite alone (step + column, no copy)", raw);
+  std::printf("  %-46s %9.1f ms\n", "floor: row texts read, not decoded", floor);
+  std::printf("  %-46s %9.1f ms\n", "load_data (decoding the rows)", load_only);
+  std::printf("  %-46s %9.1f ms  (%.1f MB)\n", "serialize_load_data_result", answer_only, answer_bytes / 1e6);
+  std::printf("  %-46s %9.1f ms\n", "load_data + answer", load_and_answer);
+  std::printf("  ratio load_data + answer / floor: %.2fx (target: at most 2x) %s\n", ratio,
+              ratio <= 2.0 ? "met" : "MISSED");
+}
+
+// ---------------------------------------------------------------- backup
+
+struct BackupTimes {
+  std::size_t articles = 0;
+  double file_mb = 0;
+  double export_ms = 0;
+  double preview_ms = 0;
+};
+
+BackupTimes bench_backup(Book& book, int runs) {
+  fs::path file = book.root / "Sicherung.json";
+  double export_ms = median_ms(runs, [&] {
+    DbGuard db = must(lock_db(*book.state), "lock_db");
+    must_ok(export_snapshot(*db, file), "export_snapshot");
+  });
+  PickFile dialogs(file);
+  std::optional<ImportPreview> preview;
+  double preview_ms =
+      median_ms(runs, [&] { preview = must(preview_import(dialogs, *book.state), "preview_import"); });
+  const BookSize& n = book.size;
+  if (!preview || preview->articles != n.articles || preview->sales != n.sales || preview->history != n.history ||
+      preview->expenses != n.expenses || preview->tasks != n.tasks) {
+    die("the restore preview counted other records than the book holds");
+  }
+  return BackupTimes{n.articles, static_cast<double>(fs::file_size(file)) / 1e6, export_ms, preview_ms};
+}
+
+void print_growth(const std::vector<BackupTimes>& rows, int runs) {
+  std::printf("\nBackup export and restore preview by book size (median of %d runs)\n", runs);
+  std::printf("  %8s %9s %11s %11s %10s %10s %10s\n", "articles", "file MB", "export ms", "preview ms", "size x",
+              "export x", "preview x");
+  const BackupTimes& first = rows.front();
+  for (const BackupTimes& r : rows) {
+    std::printf("  %8zu %9.1f %11.1f %11.1f %9.1fx %9.1fx %9.1fx\n", r.articles, r.file_mb, r.export_ms,
+                r.preview_ms, static_cast<double>(r.articles) / static_cast<double>(first.articles),
+                r.export_ms / first.export_ms, r.preview_ms / first.preview_ms);
+  }
+}
+
+Options parse_options(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--load-only") {
+      o.load_only = true;
+    } else if ((arg == "--articles" || arg == "--runs") && i + 1 < argc) {
+      long value = std::strtol(argv[++i], nullptr, 10);
+      if (arg == "--articles") {
+        if (value < 10) die("--articles takes a number of at least 10");
+        o.articles = static_cast<std::size_t>(value);
+      } else {
+        if (value < 1 || value > 1000) die("--runs takes a number from 1 to 1000");
+        o.runs = static_cast<int>(value);
+      }
+    } else {
+      die("usage: store_bench [--articles N] [--runs R] [--load-only]");
+    }
+  }
+  return o;
+}
+
+}  // namespace
+}  // namespace quorvel::bench
+
+int main(int argc, char** argv) {
+  using namespace quorvel::bench;
+  Options options = parse_options(argc, argv);
+
+  std::string pattern = (fs::temp_directory_path() / "quorvel-store-bench-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) die("no temporary folder");
+  fs::path temp = pattern;
+
+  std::vector<std::size_t> sizes{options.articles / 10, options.articles / 4, options.articles / 2, options.articles};
+  std::vector<BackupTimes> growth;
+  if (options.load_only) sizes = {options.articles};
+  for (std::size_t articles : sizes) {
+    Book book = open_book(temp, articles);
+    const BookSize& n = book.size;
+    std::printf("Book of %zu articles, %zu sales, %zu history entries, %zu expenses, %zu tasks: built in %.0f ms\n",
+                n.articles, n.sales, n.history, n.expenses, n.tasks, book.build_ms);
+    std::fflush(stdout);
+    if (articles == sizes.back()) bench_load_data(book, options.runs);
+    if (options.load_only) break;
+    growth.push_back(bench_backup(book, std::max(1, options.runs / 2 + 1)));
+  }
+  if (!growth.empty()) print_growth(growth, std::max(1, options.runs / 2 + 1));
+
+  std::error_code ec;
+  fs::remove_all(temp, ec);
+  return 0;
+}
