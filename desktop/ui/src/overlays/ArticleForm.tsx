@@ -1,7 +1,24 @@
-// Creates or edits an article. For now it shows its dialog; the fields follow.
+// Creates or edits an article: the fields in euro texts, their checks on submit, the input in
+// cents for create_article or edit_article, and a guard against losing unsaved edits on close.
 
+import { useEffect, useRef, useState } from "react";
+import { useForm, type FieldErrors } from "react-hook-form";
+import { zodResolver } from "@hookform/resolvers/zod";
 import type { Article, ArticleInput } from "../types";
 import { Dialog } from "../components/Dialog";
+import {
+  articleFormSchema,
+  buildInput,
+  checkInput,
+  fieldOrder,
+  initialValues,
+  INPUT_REFUSED,
+  NEW_ARTICLE_STATUS,
+  platformOptions,
+  type ArticleFormValues,
+  type MoneyField,
+} from "./articleFormRules";
+import "../styles/article-overlays.css";
 
 export interface ArticleFormProps {
   article?: Article;
@@ -11,6 +28,186 @@ export interface ArticleFormProps {
   busy: boolean;
 }
 
-export function ArticleForm({ article, onClose }: ArticleFormProps) {
-  return <Dialog title={article ? "Artikel bearbeiten" : "Artikel erfassen"} onClose={onClose} wide />;
+const moneyLabels: [MoneyField, string][] = [
+  ["askingPrice", "Geplanter Verkaufspreis"],
+  ["purchasePrice", "Einkaufspreis"],
+  ["purchaseShipping", "Einkaufsversand"],
+  ["preparation", "Vorbereitung"],
+  ["packaging", "Verpackung"],
+  ["otherCosts", "Sonstige Kosten"],
+];
+
+export function ArticleForm({ article, platforms, onSave, onClose, busy }: ArticleFormProps) {
+  // The form starts from the stored values each time it opens; they are also the measure of
+  // "unchanged" when the user asks to close.
+  const [initial] = useState(() => initialValues(article));
+  const [options] = useState(() => platformOptions(platforms, article?.platform ?? ""));
+  const [confirming, setConfirming] = useState(false);
+  const confirmRef = useRef<HTMLDivElement>(null);
+  const formRef = useRef<HTMLFormElement>(null);
+  const status = article?.status ?? NEW_ARTICLE_STATUS;
+
+  const {
+    register,
+    handleSubmit,
+    getValues,
+    setError,
+    formState: { errors },
+  } = useForm<ArticleFormValues>({
+    defaultValues: initial,
+    resolver: zodResolver(articleFormSchema),
+    mode: "onSubmit",
+    reValidateMode: "onChange",
+    shouldFocusError: false,
+  });
+
+  // At once, not through the form library's deferred focus, so the order of focus moves is plain.
+  const focusField = (field: keyof ArticleFormValues) => {
+    const control = formRef.current?.elements.namedItem(field);
+    if (control instanceof HTMLElement) control.focus();
+  };
+
+  // Runs after the dialog's own first focus (a parent's effect follows its child's), so the
+  // name field, not the dialog's close button, has the focus when the form opens.
+  useEffect(() => {
+    focusField("name");
+  }, []);
+
+  useEffect(() => {
+    if (confirming) confirmRef.current?.querySelector("button")?.focus();
+  }, [confirming]);
+
+  const requestClose = () => {
+    const changed = fieldOrder.some((field) => getValues(field) !== initial[field]);
+    if (changed) setConfirming(true);
+    else onClose();
+  };
+
+  const onValid = async (values: ArticleFormValues) => {
+    const input = checkInput(buildInput(values, status));
+    if (!input) {
+      setError("name", { type: "input", message: INPUT_REFUSED });
+      focusField("name");
+      return;
+    }
+    await onSave(input);
+  };
+
+  const onInvalid = (failed: FieldErrors<ArticleFormValues>) => {
+    const first = fieldOrder.find((field) => failed[field]);
+    if (first) focusField(first);
+  };
+
+  const invalid = (field: keyof ArticleFormValues) => (errors[field] ? true : undefined);
+  const message = (field: keyof ArticleFormValues) => {
+    const text = errors[field]?.message;
+    return text ? <span className="field-error">{text}</span> : null;
+  };
+
+  return (
+    <Dialog title={article ? "Artikel bearbeiten" : "Artikel erfassen"} onClose={requestClose} wide>
+      <form ref={formRef} className="entry-form article-form" noValidate onSubmit={handleSubmit(onValid, onInvalid)}>
+        <div className="form-grid">
+          <label className="field field-wide">
+            <span className="field-label">Name </span>
+            <input
+              type="text"
+              placeholder="z. B. Wollmantel marine"
+              aria-invalid={invalid("name")}
+              {...register("name")}
+            />
+            {message("name")}
+          </label>
+          <label className="field">
+            <span className="field-label">Kategorie </span>
+            <input type="text" placeholder="z. B. Kleidung" aria-invalid={invalid("category")} {...register("category")} />
+          </label>
+          <label className="field">
+            <span className="field-label">Plattform </span>
+            <select aria-invalid={invalid("platform")} {...register("platform")}>
+              <option value="">Keine Plattform</option>
+              {options.map((p) => (
+                <option key={p} value={p}>
+                  {p}
+                </option>
+              ))}
+            </select>
+          </label>
+          <label className="field">
+            <span className="field-label">SKU / interne Kennung </span>
+            <input type="text" placeholder="Optional" aria-invalid={invalid("sku")} {...register("sku")} />
+          </label>
+          <label className="field">
+            <span className="field-label">Quell- oder Angebotslink </span>
+            <input
+              type="url"
+              placeholder="https://…"
+              aria-invalid={invalid("sourceUrl")}
+              {...register("sourceUrl")}
+            />
+            {message("sourceUrl")}
+          </label>
+          <label className="field">
+            <span className="field-label">Einkaufsdatum </span>
+            <input type="date" {...register("purchasedAt")} />
+          </label>
+          <label className="field">
+            <span className="field-label">Online seit </span>
+            <input type="date" {...register("listedAt")} />
+          </label>
+        </div>
+
+        <h3 className="form-section-title">Preise &amp; Kosten</h3>
+        <p className="form-hint">Alle Beträge in Euro. Prognosen verwenden den geplanten Verkaufspreis.</p>
+        <div className="form-grid money-grid">
+          {moneyLabels.map(([field, label]) => (
+            <label key={field} className="field">
+              <span className="field-label">{label}</span>
+              <span className="money-input">
+                <input type="text" inputMode="decimal" aria-invalid={invalid(field)} {...register(field)} />
+              </span>
+              {message(field)}
+            </label>
+          ))}
+        </div>
+
+        <label className="field field-wide article-notes">
+          <span className="field-label">Notizen</span>
+          <textarea
+            rows={3}
+            placeholder="Zustand, Maße oder Hinweise"
+            aria-invalid={invalid("notes")}
+            {...register("notes")}
+          />
+        </label>
+
+        <div className="form-footer">
+          <span className="form-hint">{article ? `Status: ${status}` : "Startet im Bestand"}</span>
+          <div className="form-footer-buttons">
+            <button type="button" className="button button-secondary" onClick={requestClose}>
+              Abbrechen
+            </button>
+            <button type="submit" className="button button-primary" disabled={busy}>
+              {busy ? "Speichert …" : article ? "Änderungen speichern" : "Artikel speichern"}
+            </button>
+          </div>
+        </div>
+      </form>
+
+      {confirming && (
+        <div ref={confirmRef} className="inline-confirm" role="alertdialog" aria-label="Ungespeicherte Änderungen">
+          <strong>Änderungen verwerfen?</strong>
+          <p>Deine Eingaben sind noch nicht gespeichert.</p>
+          <div className="form-footer-buttons">
+            <button type="button" className="button button-secondary" onClick={() => setConfirming(false)}>
+              Weiter bearbeiten
+            </button>
+            <button type="button" className="button button-danger" onClick={onClose}>
+              Verwerfen
+            </button>
+          </div>
+        </div>
+      )}
+    </Dialog>
+  );
 }
