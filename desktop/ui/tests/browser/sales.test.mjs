@@ -122,6 +122,7 @@ describe("sale, shipment, return and cancellation against the core", { skip: mis
     assert.equal(await banner.innerText(), "Versanddaten sind ungültig.");
     assert.equal(await form.count(), 1, "the form stays open with its input");
     assert.equal(await field(form, "Versanddatum").inputValue(), "");
+    await page.screenshot({ path: join(outputDir, "shipment-form-1280x820.png") });
 
     await field(form, "Versanddatum").fill("2026-03-16");
     await field(form, "Versanddienst").fill("  DHL ");
@@ -156,6 +157,7 @@ describe("sale, shipment, return and cancellation against the core", { skip: mis
       await dialog.locator(".dialog-body p").innerText(),
       "Der Verkauf vom 15.03.2026 wird als retourniert markiert. Er bleibt im Verlauf und zählt nicht mehr als realisierter Umsatz.",
     );
+    await page.screenshot({ path: join(outputDir, "return-dialog-1280x820.png") });
     await dialog.getByRole("button", { name: "Rückgabe bestätigen" }).click();
     await dialog.waitFor({ state: "detached" });
     assert.equal(await notice().innerText(), "Rückgabe dokumentiert.");
