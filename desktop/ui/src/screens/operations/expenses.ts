@@ -2,6 +2,7 @@
 // sums per category) and the check of its form. The list is taken in the order load_data gives
 // it; nothing here sorts the expenses themselves.
 
+import "../../lib/zodConfig";
 import { z } from "zod";
 import type { Expense, ExpenseCategory, ExpenseInput } from "../../types";
 import { centsRule, parseMoney } from "../../lib/money";

@@ -1,6 +1,7 @@
 // What the tasks screen derives from the task list (open, overdue, shown by filter) and the
 // check of its form. Overdue compares due dates with today's local date, as the user sees it.
 
+import "../../lib/zodConfig";
 import { z } from "zod";
 import type { Task, TaskInput } from "../../types";
 import { codePoints, firstIssue, isCalendarDate } from "./formRules";
