@@ -155,7 +155,7 @@ export function BackupsPage({ data, action, busy }: BackupsPageProps) {
 
       {preview && (
         <Dialog title="Importvorschau" onClose={() => setPreview(null)}>
-          <div className="dialog-body">
+          <div className="dialog-body import-preview">
             <p>
               Diese Datei enthält <strong>{preview.articles} Artikel</strong>, <strong>{preview.sales} Verkaufsvorgänge</strong>,{" "}
               <strong>{preview.expenses} Betriebsausgaben</strong>, <strong>{preview.tasks} Aufgaben</strong> und{" "}
