@@ -1,6 +1,6 @@
 // The backups page in chromium against the real core, whose file dialogs answer from a queue:
-// a cancelled export shows nothing, an export shows its path, a broken file reaches the banner,
-// and a backup file is previewed and restored over changed data.
+// a cancelled export shows nothing, an export shows its path, a broken file and a failed
+// confirmation reach the banner, and a backup file is previewed and restored over changed data.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
@@ -111,6 +111,25 @@ describe("backups against the core", { skip: missing ?? false }, () => {
     await banner.waitFor();
     assert.equal(await banner.locator("span").innerText(), expected.err);
     assert.equal(await page.getByRole("dialog").count(), 0);
+    await page.getByRole("button", { name: "Fehler schließen" }).click();
+  });
+
+  test("a failed confirmation keeps the preview open with the store's message", async () => {
+    const json = join(files, "sicherung.json");
+    s.core.queueDialog(json);
+    await page.getByRole("button", { name: "Import prüfen" }).click();
+    const dialog = page.getByRole("dialog", { name: "Importvorschau" });
+    await dialog.waitFor();
+    // Another caller consumes the checked file first, so the page's confirmation finds none.
+    assert.ok("ok" in (await s.core.call("confirm_import")));
+    await dialog.getByRole("button", { name: "Import bestätigen" }).click();
+    const banner = page.locator(".error-banner");
+    await banner.waitFor();
+    assert.equal(await banner.locator("span").innerText(), "Bitte zuerst eine Datei prüfen");
+    assert.equal(await dialog.count(), 1);
+    assert.equal(await page.locator(".saved-path", { hasText: "Sicherheitskopie" }).count(), 0);
+    await dialog.getByRole("button", { name: "Abbrechen" }).click();
+    assert.equal(await dialog.count(), 0);
     await page.getByRole("button", { name: "Fehler schließen" }).click();
   });
 
