@@ -1,7 +1,7 @@
 // Creates or edits an article: the fields in euro texts, their checks on submit, the input in
 // cents for create_article or edit_article, and a guard against losing unsaved edits on close.
 
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useId, useRef, useState } from "react";
 import { useForm, type FieldErrors } from "react-hook-form";
 import { zodResolver } from "@hookform/resolvers/zod";
 import type { Article, ArticleInput } from "../types";
@@ -45,6 +45,8 @@ export function ArticleForm({ article, platforms, onSave, onClose, busy }: Artic
   const [confirming, setConfirming] = useState(false);
   const confirmRef = useRef<HTMLDivElement>(null);
   const formRef = useRef<HTMLFormElement>(null);
+  const idPrefix = useId();
+  const idOf = (field: keyof ArticleFormValues) => `${idPrefix}-${field}`;
   const status = article?.status ?? NEW_ARTICLE_STATUS;
 
   const {
@@ -108,23 +110,23 @@ export function ArticleForm({ article, platforms, onSave, onClose, busy }: Artic
     <Dialog title={article ? "Artikel bearbeiten" : "Artikel erfassen"} onClose={requestClose} wide>
       <form ref={formRef} className="entry-form article-form" noValidate onSubmit={handleSubmit(onValid, onInvalid)}>
         <div className="form-grid">
-          <label className="field field-wide">
-            <span className="field-label">Name </span>
-            <input
+          <div className="field field-wide">
+            <label htmlFor={idOf("name")}>Name </label>
+            <input id={idOf("name")}
               type="text"
               placeholder="z. B. Wollmantel marine"
               aria-invalid={invalid("name")}
               {...register("name")}
             />
             {message("name")}
-          </label>
-          <label className="field">
-            <span className="field-label">Kategorie </span>
-            <input type="text" placeholder="z. B. Kleidung" aria-invalid={invalid("category")} {...register("category")} />
-          </label>
-          <label className="field">
-            <span className="field-label">Plattform </span>
-            <select aria-invalid={invalid("platform")} {...register("platform")}>
+          </div>
+          <div className="field">
+            <label htmlFor={idOf("category")}>Kategorie </label>
+            <input id={idOf("category")} type="text" placeholder="z. B. Kleidung" aria-invalid={invalid("category")} {...register("category")} />
+          </div>
+          <div className="field">
+            <label htmlFor={idOf("platform")}>Plattform </label>
+            <select id={idOf("platform")} aria-invalid={invalid("platform")} {...register("platform")}>
               <option value="">Keine Plattform</option>
               {options.map((p) => (
                 <option key={p} value={p}>
@@ -132,54 +134,54 @@ export function ArticleForm({ article, platforms, onSave, onClose, busy }: Artic
                 </option>
               ))}
             </select>
-          </label>
-          <label className="field">
-            <span className="field-label">SKU / interne Kennung </span>
-            <input type="text" placeholder="Optional" aria-invalid={invalid("sku")} {...register("sku")} />
-          </label>
-          <label className="field">
-            <span className="field-label">Quell- oder Angebotslink </span>
-            <input
+          </div>
+          <div className="field">
+            <label htmlFor={idOf("sku")}>SKU / interne Kennung </label>
+            <input id={idOf("sku")} type="text" placeholder="Optional" aria-invalid={invalid("sku")} {...register("sku")} />
+          </div>
+          <div className="field">
+            <label htmlFor={idOf("sourceUrl")}>Quell- oder Angebotslink </label>
+            <input id={idOf("sourceUrl")}
               type="url"
               placeholder="https://…"
               aria-invalid={invalid("sourceUrl")}
               {...register("sourceUrl")}
             />
             {message("sourceUrl")}
-          </label>
-          <label className="field">
-            <span className="field-label">Einkaufsdatum </span>
-            <input type="date" {...register("purchasedAt")} />
-          </label>
-          <label className="field">
-            <span className="field-label">Online seit </span>
-            <input type="date" {...register("listedAt")} />
-          </label>
+          </div>
+          <div className="field">
+            <label htmlFor={idOf("purchasedAt")}>Einkaufsdatum </label>
+            <input id={idOf("purchasedAt")} type="date" {...register("purchasedAt")} />
+          </div>
+          <div className="field">
+            <label htmlFor={idOf("listedAt")}>Online seit </label>
+            <input id={idOf("listedAt")} type="date" {...register("listedAt")} />
+          </div>
         </div>
 
         <h3 className="form-section-title">Preise &amp; Kosten</h3>
         <p className="form-hint">Alle Beträge in Euro. Prognosen verwenden den geplanten Verkaufspreis.</p>
         <div className="form-grid money-grid">
           {moneyLabels.map(([field, label]) => (
-            <label key={field} className="field">
-              <span className="field-label">{label}</span>
+            <div key={field} className="field">
+              <label htmlFor={idOf(field)}>{label}</label>
               <span className="money-input">
-                <input type="text" inputMode="decimal" aria-invalid={invalid(field)} {...register(field)} />
+                <input id={idOf(field)} type="text" inputMode="decimal" aria-invalid={invalid(field)} {...register(field)} />
               </span>
               {message(field)}
-            </label>
+            </div>
           ))}
         </div>
 
-        <label className="field field-wide article-notes">
-          <span className="field-label">Notizen</span>
-          <textarea
+        <div className="field field-wide article-notes">
+          <label htmlFor={idOf("notes")}>Notizen</label>
+          <textarea id={idOf("notes")}
             rows={3}
             placeholder="Zustand, Maße oder Hinweise"
             aria-invalid={invalid("notes")}
             {...register("notes")}
           />
-        </label>
+        </div>
 
         <div className="form-footer">
           <span className="form-hint">{article ? `Status: ${status}` : "Startet im Bestand"}</span>

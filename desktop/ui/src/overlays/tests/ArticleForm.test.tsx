@@ -35,8 +35,8 @@ const stored: Article = {
 };
 
 function field(label: string): HTMLInputElement {
-  const span = Array.from(document.querySelectorAll(".field-label")).find((s) => s.textContent?.trim() === label);
-  const control = span?.parentElement?.querySelector("input, select, textarea");
+  const element = Array.from(document.querySelectorAll("label")).find((l) => l.textContent?.trim() === label);
+  const control = element?.htmlFor ? document.getElementById(element.htmlFor) : null;
   if (!control) throw new Error(`no field ${label}`);
   return control as HTMLInputElement;
 }
