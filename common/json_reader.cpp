@@ -1,6 +1,7 @@
 #include "common/json_reader.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <system_error>
@@ -55,6 +56,35 @@ int utf8_sequence(const unsigned char* p, const unsigned char* end) {
     if (k == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF)) return 0;
   }
   return len;
+}
+
+// The first byte at or after p that ends a plain run inside a string: a double
+// quote, a backslash, a byte below 0x20, or, when `stop_at_high` is set, a byte
+// from 0x80 up. Eight bytes are tested at a time while eight remain: each of
+// the word tests below may mark bytes above a true hit through its borrow, never
+// below one, so the lowest marked byte is the first such byte. Scanning byte by
+// byte was the largest single cost of decoding a stored article.
+const char* plain_run_end(const char* p, const char* end, bool stop_at_high) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    const std::uint64_t high_mask = stop_at_high ? highs : 0;
+    while (end - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      const std::uint64_t q = w ^ (ones * '"');
+      const std::uint64_t b = w ^ (ones * '\\');
+      const std::uint64_t hit =
+          ((((q - ones) & ~q) | ((b - ones) & ~b) | ((w - ones * 0x20) & ~w)) & highs) | (w & high_mask);
+      if (hit) return p + std::countr_zero(hit) / 8;
+      p += 8;
+    }
+  }
+  for (; p != end; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c == '"' || c == '\\' || c < 0x20 || (c >= 0x80 && stop_at_high)) break;
+  }
+  return p;
 }
 
 // Decodes one code point of `s` at i (advancing i); invalid bytes read as U+FFFD.
@@ -225,18 +255,13 @@ bool Reader::hex4(unsigned& out) {
 bool Reader::read_string(std::string& out) {
   ++p_;  // opening quote
   const char* run = p_;
-  // Fast path: plain ASCII text without escapes.
-  while (p_ != end_) {
-    unsigned char c = static_cast<unsigned char>(*p_);
-    if (c == '"') {
-      out.assign(run, p_);
-      ++p_;
-      return true;
-    }
-    if (c == '\\' || c < 0x20 || c >= 0x80) break;
-    ++p_;
-  }
+  // Fast path: text without escapes (and, in file bytes, ASCII only).
+  p_ = plain_run_end(p_, end_, source_ == Source::FileBytes);
   out.assign(run, p_);
+  if (p_ != end_ && *p_ == '"') {
+    ++p_;
+    return true;
+  }
   return string_slow(out);
 }
 
@@ -244,11 +269,7 @@ bool Reader::string_slow(std::string& out) {
   const bool check_utf8 = source_ == Source::FileBytes;
   for (;;) {
     const char* run = p_;
-    while (p_ != end_) {
-      unsigned char c = static_cast<unsigned char>(*p_);
-      if (c == '"' || c == '\\' || c < 0x20 || (c >= 0x80 && check_utf8)) break;
-      ++p_;
-    }
+    p_ = plain_run_end(p_, end_, check_utf8);
     out.append(run, p_);
     if (p_ == end_) return fault_at_end("EOF while parsing a string");
     unsigned char c = static_cast<unsigned char>(*p_);
@@ -308,16 +329,11 @@ bool Reader::string_slow(std::string& out) {
 
 bool Reader::read_key(std::string_view& out) {
   const char* start = p_ + 1;
-  const char* q = start;
-  while (q != end_) {
-    unsigned char c = static_cast<unsigned char>(*q);
-    if (c == '"') {
-      out = std::string_view(start, static_cast<std::size_t>(q - start));
-      p_ = q + 1;
-      return true;
-    }
-    if (c == '\\' || c < 0x20 || c >= 0x80) break;
-    ++q;
+  const char* q = plain_run_end(start, end_, true);
+  if (q != end_ && *q == '"') {
+    out = std::string_view(start, static_cast<std::size_t>(q - start));
+    p_ = q + 1;
+    return true;
   }
   if (!read_string(key_buffer_)) return false;
   out = key_buffer_;
@@ -339,11 +355,17 @@ bool Reader::read_number(Number& out) {
     ++p_;
     if (!need_digit()) return false;
   }
+  // The integer part, exact while it has at most 19 digits; longer ones are
+  // left to from_chars below.
+  std::uint64_t magnitude = 0;
   if (*p_ == '0') {
     ++p_;
     if (digit()) return fault_at_byte("invalid number", offset());
   } else {
-    while (digit()) ++p_;
+    while (digit()) {
+      magnitude = magnitude * 10 + static_cast<std::uint64_t>(*p_ - '0');
+      ++p_;
+    }
   }
   const char* int_end = p_;
   bool is_float = false;
@@ -370,6 +392,17 @@ bool Reader::read_number(Number& out) {
     is_float = true;
   }
   if (!is_float) {
+    const std::ptrdiff_t digits = int_end - (neg ? start + 1 : start);
+    if (!neg && digits <= 19) {
+      out.kind = Number::Unsigned;
+      out.u = magnitude;
+      return true;
+    }
+    if (neg && digits <= 18) {
+      out.kind = Number::Signed;
+      out.i = -static_cast<std::int64_t>(magnitude);
+      return true;
+    }
     if (!neg) {
       auto r = std::from_chars(start, p_, out.u);
       if (r.ec == std::errc()) {

@@ -84,11 +84,16 @@ template <class R>
 constexpr auto field_defaults = std::apply(
     [](const auto&... f) { return std::array<bool, sizeof...(f)>{f.has_default...}; }, Schema<R>::fields);
 
+// The index of the member called `name`, or -1. `hint` is the index to try
+// first: records are written in declaration order, so a reader that passes the
+// index after the last member found mostly hits at once. Length and first byte
+// are compared before the bytes, which keeps the misses cheap.
 template <class R>
-int find_field(std::string_view name) {
+int find_field(std::string_view name, std::size_t hint = 0) {
   constexpr auto& names = field_names<R>;
+  if (hint < names.size() && names[hint] == name) return static_cast<int>(hint);
   for (std::size_t i = 0; i < names.size(); ++i)
-    if (names[i] == name) return static_cast<int>(i);
+    if (names[i].size() == name.size() && names[i][0] == name[0] && names[i] == name) return static_cast<int>(i);
   return -1;
 }
 
@@ -302,11 +307,13 @@ bool read_plain_object(Reader& r, R& out) {
   bool seen[N] = {};
   bool first = true;
   std::string_view key;
+  std::size_t hint = 0;
   for (;;) {
     auto next = r.next_member(first, key);
     if (next == Reader::Next::End) break;
     if (next == Reader::Next::Fault) return false;
-    int idx = find_field<R>(key);
+    int idx = find_field<R>(key, hint);
+    if (idx >= 0) hint = static_cast<std::size_t>(idx) + 1;
     if (idx < 0) {
       if constexpr (denies_unknown<R>::value) {
         constexpr auto& names = field_names<R>;
@@ -334,20 +341,23 @@ bool read_stored_object(Reader& r, R& out) {
   r.clear_deferred();
   bool first = true;
   std::string_view key;
+  std::size_t next_own = 0, next_input = 0;  // lookup hints
   for (;;) {
     auto next = r.next_member(first, key);
     if (next == Reader::Next::End) break;
     if (next == Reader::Next::Fault) return false;
-    int idx = find_field<R>(key);
+    int idx = find_field<R>(key, next_own);
     if (idx >= 0) {
       if (seen[idx]) return r.fault_at(duplicate_field(field_names<R>[idx]), r.offset());
       seen[idx] = true;
+      next_own = static_cast<std::size_t>(idx) + 1;
       if (!r.colon() || !read_field_at(r, out, static_cast<std::size_t>(idx))) return false;
       continue;
     }
     // Input members are set aside: their faults count only once the own
     // members are known to be complete, at the closing brace.
-    int j = find_field<In>(key);
+    int j = find_field<In>(key, next_input);
+    if (j >= 0) next_input = static_cast<std::size_t>(j) + 1;
     if (j >= 0 && seen_input[j]) {
       r.note_deferred(duplicate_field(field_names<In>[j]));
       j = -1;

@@ -109,6 +109,45 @@ TEST(JsonReader, ReadsNumbersAsIntegersOnlyWithoutFractionOrExponent) {
   EXPECT_EQ(parse_value("1e-400")->as_float(), 0.0);
 }
 
+TEST(JsonReader, ReadsIntegersToTheirExactValueAtEveryLength) {
+  const char* cases[] = {
+      "0", "7", "-7", "4500", "100000000000",
+      "999999999999999999", "-999999999999999999",     // 18 digits
+      "9999999999999999999", "-1000000000000000000",   // 19 digits
+      "9223372036854775807", "-9223372036854775808",   // the signed range
+      "18446744073709551615",                          // the unsigned range
+  };
+  for (const char* c : cases) {
+    auto v = parse_value(c);
+    ASSERT_TRUE(v.ok()) << c;
+    EXPECT_EQ(to_compact(*v), c);
+  }
+}
+
+// Plain runs of a string are found eight bytes at a time; the byte that ends
+// one must be found at whatever place it takes in its word, and bytes next to
+// the stopping ones must not stop it.
+TEST(JsonReader, EndsPlainTextRunsAtTheRightByteAtEveryOffset) {
+  for (std::size_t n = 0; n < 24; ++n) {
+    const std::string lead(n, 'a');
+    const std::string at = std::to_string(n + 2);
+    SCOPED_TRACE("offset " + std::to_string(n));
+    EXPECT_EQ(parse_value("\"" + lead + "\\n!#[]\x7f \"")->as_string(), lead + "\n!#[]\x7f ");
+    EXPECT_EQ(to_compact(*parse_value("[\"" + lead + "\",\"" + lead + "\"]")), "[\"" + lead + "\",\"" + lead + "\"]");
+    EXPECT_EQ(fault_of("\"" + lead + "\"x"), "trailing characters at line 1 column " + std::to_string(n + 3));
+    EXPECT_EQ(fault_of("\"" + lead + "\x1f\" "),
+              "control character (\\u0000-\\u001F) found while parsing a string at line 1 column " + at);
+    EXPECT_EQ(fault_of("\"" + lead + "\xc3\xa4\xff" + lead + "\""),
+              "invalid unicode code point at line 1 column " + std::to_string(n + 4));
+    EXPECT_EQ(fault_of("\"" + lead + "\xff" + lead + "\"", Source::StoredText), "accepted");
+    EXPECT_EQ(fault_of("\"" + lead + "\xe2\x82\xac\x01" + lead + "\"", Source::StoredText),
+              "control character (\\u0000-\\u001F) found while parsing a string at line 1 column " +
+                  std::to_string(n + 5));
+    EXPECT_EQ(fault_of("{\"" + lead + "\xc3\xa4\":1,\"" + lead + "\":2 x}"),
+              "expected `,` or `}` at line 1 column " + std::to_string(2 * n + 14));
+  }
+}
+
 TEST(JsonReader, ResolvesEscapesAndSurrogatePairs) {
   auto v = parse_value(R"("a\"\\\/\b\f\n\r\t\u00e4\u20ac\ud83d\ude00\u0000")");
   ASSERT_TRUE(v.ok()) << v.error();
