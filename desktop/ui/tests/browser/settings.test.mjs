@@ -177,10 +177,6 @@ describe("onboarding and settings against the core", { skip: missing ?? false },
       articles.map((a) => [a.name, a.example]),
       [["Eigene Jacke", false]],
     );
-    // The content security policy as a whole is the frame test's to check; here no script error.
-    assert.deepEqual(
-      s.consoleErrors.filter((text) => !/script-src/.test(text)),
-      [],
-    );
+    assert.deepEqual(s.consoleErrors, []);
   });
 });
