@@ -124,7 +124,10 @@ const moneyText = moneyFieldRule.superRefine((text, ctx) => {
   if (!parsed.ok) ctx.addIssue({ code: "custom", message: parsed.error });
 });
 
-/** The rules applied when the user submits; only name, link and amounts carry a message. */
+/**
+ * The rules applied when the user submits. Only name, link and amounts show a message; an over-long
+ * category, platform, SKU or note is only marked invalid and keeps the form from sending.
+ */
 export const articleFormSchema = z.object({
   name: z
     .string()
@@ -144,13 +147,6 @@ export const articleFormSchema = z.object({
   otherCosts: moneyText,
   notes: atMost(4000),
 });
-
-/** Fields whose failure is shown as a message under them. */
-export const fieldsWithMessage: ReadonlySet<keyof ArticleFormValues> = new Set([
-  "name",
-  "sourceUrl",
-  ...moneyFields,
-]);
 
 /** The input as the fields give it, before the second check; the amounts must already pass. */
 export function buildInput(values: ArticleFormValues, status: ArticleStatus): ArticleInput {
