@@ -14,23 +14,25 @@ Result<std::string> read_single_text(sqlite::Connection& conn, std::string_view 
   return stmt.column_text(0);
 }
 
+// The stored JSON is decoded where SQLite holds it; only the decoded members
+// are copied.
 Result<Article> read_article_row(sqlite::Statement& row) {
-  QV_TRY(std::string text, row.column_text(0));
+  QV_TRY(std::string_view text, row.column_text_view(0));
   return parse_article_json(text);
 }
 
 Result<Sale> read_sale_row(sqlite::Statement& row) {
-  QV_TRY(std::string text, row.column_text(0));
+  QV_TRY(std::string_view text, row.column_text_view(0));
   return parse_sale_json(text);
 }
 
 Result<Expense> read_expense_row(sqlite::Statement& row) {
-  QV_TRY(std::string text, row.column_text(0));
+  QV_TRY(std::string_view text, row.column_text_view(0));
   return parse_expense_json(text);
 }
 
 Result<Task> read_task_row(sqlite::Statement& row) {
-  QV_TRY(std::string text, row.column_text(0));
+  QV_TRY(std::string_view text, row.column_text_view(0));
   return parse_task_json(text);
 }
 

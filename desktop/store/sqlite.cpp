@@ -143,12 +143,17 @@ Status Statement::reset() {
 }
 
 Result<std::string> Statement::column_text(int index) {
+  QV_TRY(std::string_view text, column_text_view(index));
+  return std::string(text);
+}
+
+Result<std::string_view> Statement::column_text_view(int index) {
   int type = sqlite3_column_type(stmt_, index);
   if (type != SQLITE_TEXT) {
     return fail(std::string("column ") + std::to_string(index) + " holds " + type_name(type) + ", not TEXT");
   }
   const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
-  std::string text(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
+  std::string_view text(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
   if (!is_valid_utf8(text)) return fail("column " + std::to_string(index) + " is not valid UTF-8");
   return text;
 }

@@ -76,6 +76,9 @@ class Statement {
   // Column access of the current row, numbered from 0. A column that is not a
   // text, or a text that is not UTF-8, is a failure.
   Result<std::string> column_text(int index);
+  // The same text without a copy, for reading it in place. It stays valid only
+  // until the next step, reset or column access of this statement.
+  Result<std::string_view> column_text_view(int index);
   Result<std::int64_t> column_int64(int index);
 
  private:

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
@@ -168,13 +169,18 @@ void check_counts(const LoadDataResult& r, const BookSize& size) {
   }
 }
 
-void bench_load_data(Book& book, int runs) {
-  // Each timed call builds and drops its answer, as the command does.
-  std::size_t answer_bytes = 0;
-  double load_and_answer = median_ms(runs, [&] {
+// load_data and its answer, as the command does: each timed call builds its
+// answer and drops it again.
+double time_load_and_answer(Book& book, int runs) {
+  return median_ms(runs, [&] {
     LoadDataResult r = must(load_data(*book.state), "load_data");
-    answer_bytes = serialize_load_data_result(r).size();
+    if (serialize_load_data_result(r).empty()) die("empty answer");
   });
+}
+
+void bench_load_data(Book& book, int runs) {
+  std::size_t answer_bytes = 0;
+  double load_and_answer = time_load_and_answer(book, runs);
   double load_only = median_ms(runs, [&] { check_counts(must(load_data(*book.state), "load_data"), book.size); });
   LoadDataResult kept = must(load_data(*book.state), "load_data");
   double answer_only = median_ms(runs, [&] { answer_bytes = serialize_load_data_result(kept).size(); });
@@ -199,6 +205,16 @@ void bench_load_data(Book& book, int runs) {
   std::printf("  %-46s %9.1f ms\n", "load_data + answer", load_and_answer);
   std::printf("  ratio load_data + answer / floor: %.2fx (target: at most 2x) %s\n", ratio,
               ratio <= 2.0 ? "met" : "MISSED");
+
+  // glibc hands the freed records back to the system and maps every large
+  // block afresh, so each call pays the page faults of ~60 MB again. Kept
+  // memory shows what the same code costs without them. Process-wide, so it
+  // comes last.
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  double kept_memory = time_load_and_answer(book, runs);
+  std::printf("  with freed memory kept (mallopt M_MMAP_THRESHOLD 64 MB, M_TRIM_THRESHOLD 256 MB):\n");
+  std::printf("  %-46s %9.1f ms, ratio %.2fx\n", "load_data + answer", kept_memory, kept_memory / floor);
 }
 
 // ---------------------------------------------------------------- backup
@@ -282,9 +298,8 @@ int main(int argc, char** argv) {
     std::printf("Book of %zu articles, %zu sales, %zu history entries, %zu expenses, %zu tasks: built in %.0f ms\n",
                 n.articles, n.sales, n.history, n.expenses, n.tasks, book.build_ms);
     std::fflush(stdout);
+    if (!options.load_only) growth.push_back(bench_backup(book, std::max(1, options.runs / 2 + 1)));
     if (articles == sizes.back()) bench_load_data(book, options.runs);
-    if (options.load_only) break;
-    growth.push_back(bench_backup(book, std::max(1, options.runs / 2 + 1)));
   }
   if (!growth.empty()) print_growth(growth, std::max(1, options.runs / 2 + 1));
 
