@@ -8,8 +8,19 @@
 // with 1 when an operation fails or answers other counts than the book holds,
 // so the small run in the test suite checks the bench itself, never its speed.
 //
-// Measured on the development machine (8 cores, RelWithDebInfo, median of 7):
-//   (numbers filled in below once measured)
+// Measured on the development machine (8 cores, shared with other builds, so
+// single figures vary by up to 2x; RelWithDebInfo, median of 7), 10,000 articles:
+//   SQLite alone 78-122 ms, floor 123-181 ms, load_data 144-227 ms,
+//   serialize_load_data_result 24-40 ms (18.7 MB), load_data + answer
+//   171-264 ms = 1.39-1.46x the floor after the backup runs; 3.4x when it
+//   runs first in the process (--load-only), where glibc maps the growing
+//   answer afresh and returns the freed records to the system, so every call
+//   page-faults ~60 MB again. With freed memory kept: 1.35-1.54x.
+// Backup (median of 4), articles: export ms / preview ms
+//   1,000: 74-92 / 4-7   2,500: 124-132 / 13-15   5,000: 304-390 / 26-42
+//   10,000: 568-712 / 51-87 (23.7 MB file); export 6-10x and preview 7-20x
+//   for 10x the book: linear, the small book's times being mostly the file
+//   sync and the noise.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
