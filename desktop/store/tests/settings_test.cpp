@@ -51,7 +51,9 @@ TEST_F(Settings_, UpdateChecksUsageTypeAndListSizes) {
   for (const auto& c : cases) {
     auto r = update_settings(state(), c.patch);
     EXPECT_EQ(r.ok(), c.ok) << c.patch.usageType << " " << c.patch.platforms.size();
-    if (!r.ok()) EXPECT_EQ(r.error(), "Einstellungen sind ungültig.");
+    if (!r.ok()) {
+      EXPECT_EQ(r.error(), "Einstellungen sind ungültig.");
+    }
   }
 }
 
@@ -82,7 +84,9 @@ TEST_F(Settings_, SaveViewChecksNameQueryAndCount) {
   for (const auto& c : cases) {
     auto r = save_view(state(), view(c.name, c.query));
     EXPECT_EQ(r.ok(), c.ok) << c.name;
-    if (!r.ok()) EXPECT_EQ(r.error(), "Ansicht ist ungültig oder das Limit ist erreicht.");
+    if (!r.ok()) {
+      EXPECT_EQ(r.error(), "Ansicht ist ungültig oder das Limit ist erreicht.");
+    }
   }
   auto s = with_db([](sqlite::Connection& c) { return load_settings(c); });
   ASSERT_EQ(s->savedViews.size(), 3u);
