@@ -286,9 +286,24 @@ bool read_field(Reader& r, R& out) {
 
 namespace detail {
 
+template <class R, std::size_t I>
+bool read_field_number(Reader& r, R& out) {
+  return read_field(r, out.*(std::get<I>(Schema<R>::fields).ptr));
+}
+
+template <class R, std::size_t... I>
+constexpr auto make_field_readers(std::index_sequence<I...>) {
+  return std::array<bool (*)(Reader&, R&), sizeof...(I)>{&read_field_number<R, I>...};
+}
+
+// One reader per member, indexed by its number: a table jump in place of a
+// chain of index tests for each member read.
+template <class R>
+inline constexpr auto field_readers = make_field_readers<R>(std::make_index_sequence<field_count<R>>{});
+
 template <class R>
 bool read_field_at(Reader& r, R& out, std::size_t i) {
-  return visit_field<R>(i, [&](const auto& f) { return read_field(r, out.*(f.ptr)); });
+  return field_readers<R>[i](r, out);
 }
 
 template <class R>
@@ -415,9 +430,10 @@ bool read_record(Reader& r, R& out) {
 template <class R>
 Result<R> decode_record_text(std::string_view text, Source source) {
   Reader r(text, source);
-  R out{};
-  if (!read_record(r, out) || !r.expect_end()) return fail(r.fault());
-  return out;
+  // Read into the result's own record, so that it is not moved afterwards.
+  Result<R> result{R{}};
+  if (!read_record(r, result.value()) || !r.expect_end()) result = fail(r.fault());
+  return result;
 }
 
 // ================================================================ reading arguments
