@@ -19,7 +19,8 @@ export function TopBar({ page, draftCount, onToggleSidebar, onReviewDraft, onNew
         <Menu size={20} aria-hidden="true" />
       </button>
       <div className="breadcrumb">
-        Arbeitsbereich <ChevronRight size={14} aria-hidden="true" /> <strong>{page}</strong>
+        Arbeitsbereich <ChevronRight size={14} aria-hidden="true" />
+        <strong>{page}</strong>
       </div>
       <div className="top-actions">
         {draftCount > 0 && (

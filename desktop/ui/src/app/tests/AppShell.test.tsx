@@ -81,4 +81,14 @@ describe("AppShell", () => {
     expect(container.querySelector(".app-shell")).not.toBeNull();
     expect(container.querySelector(".draft-button")?.textContent ?? null).toBe(text);
   });
+
+  it("writes the breadcrumb as the workspace, a chevron and the page, with no second blank", async () => {
+    core([() => Promise.resolve(data(0))]);
+    const { container } = mount(<AppShell />);
+    await settle();
+    const crumb = container.querySelector(".breadcrumb")!;
+    expect(crumb.textContent).toBe("Arbeitsbereich Übersicht");
+    expect(crumb.querySelector("svg")).not.toBeNull();
+    expect(crumb.querySelector("strong")?.textContent).toBe("Übersicht");
+  });
 });
