@@ -214,7 +214,8 @@ function SaleCard({ sale, onReturn, onCancelSale }: SaleCardProps) {
       {sale.status === "active" && (
         <div className="sale-actions">
           <button type="button" className="text-button danger-text" onClick={() => onReturn(sale)}>
-            <Undo2 size={14} aria-hidden="true" /> Rückgabe erfassen
+            <Undo2 size={14} aria-hidden="true" />
+            Rückgabe erfassen
           </button>
           <button type="button" className="text-button danger-text" onClick={() => onCancelSale(sale)}>
             Verkauf stornieren

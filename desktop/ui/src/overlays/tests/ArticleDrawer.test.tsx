@@ -95,6 +95,21 @@ describe("ArticleDrawer", () => {
     expect(props.onCancelSale).toHaveBeenCalledWith(active);
   });
 
+  it("writes the result, the sale lines and the button texts exactly", () => {
+    open({ article: { ...article, status: "Verkauft" }, sales: [sale("s1", "active", 11000)] });
+    const nbsp = "\u00a0";
+    expect(document.querySelector(".detail-result small")?.textContent).toBe(
+      `Einnahmen 115,00${nbsp}€ · Ausgaben 55,00${nbsp}€`,
+    );
+    expect(document.querySelector(".sale-card small")?.textContent).toBe(
+      `01.02.2026 · Käufer-Versand 5,00${nbsp}€ · Gebühren 10,00${nbsp}€`,
+    );
+    const saleButtons = Array.from(document.querySelectorAll(".sale-actions button")).map((b) => b.textContent);
+    expect(saleButtons).toEqual(["Rückgabe erfassen", "Verkauf stornieren"]);
+    expect(document.querySelector(".detail-danger button")?.textContent).toBe(" Artikel archivieren");
+    expect(buttons()).toEqual(["Bearbeiten", "Weiter zu Bezahlt"]);
+  });
+
   it("shows the shipment line and marks a returned sale", () => {
     const shipped = { ...sale("s1", "returned", 9000), shippedAt: "2026-02-03", shippingCarrier: "DHL", trackingNumber: "00340" };
     open({ article: { ...article, status: "Retourniert" }, sales: [shipped] });
