@@ -398,6 +398,12 @@ bool Reader::read_number(Number& out) {
       out.u = magnitude;
       return true;
     }
+    if (neg && digits == 1 && magnitude == 0) {
+      // "-0" is the integer zero, also where only unsigned values fit.
+      out.kind = Number::Unsigned;
+      out.u = 0;
+      return true;
+    }
     if (neg && digits <= 18) {
       out.kind = Number::Signed;
       out.i = -static_cast<std::int64_t>(magnitude);

@@ -121,6 +121,7 @@ TEST(PlainRecord, ReadsObjectAndArrayFormsWithDefaults) {
       {R"([2,[],[],])", "trailing comma at line 1 column 10"},
       {R"([2,[],[] 4])", "expected `,` or `]` at line 1 column 10"},
       {R"({"version":-1,"tags":[]})", "invalid value: integer `-1`, expected u32 at line 1 column 13"},
+      {R"({"version":-0,"tags":[]})", R"({"version":0,"tags":[],"parts":[]})"},
       {R"({"version":4294967296,"tags":[]})", "invalid value: integer `4294967296`, expected u32 at line 1 column 21"},
       {R"({"version":"2","tags":[]})", "invalid type: string \"2\", expected u32 at line 1 column 14"},
       {R"({"version":2,"tags":null})", "invalid type: null, expected a sequence at line 1 column 24"},
