@@ -1,6 +1,9 @@
 #include "desktop/store/inbox.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <system_error>
@@ -107,13 +110,10 @@ bool reads_as_uuid(std::string_view id) {
 Status discard_draft(std::string_view id) {
   if (!reads_as_uuid(id)) return fail(kInvalidDraftIdText);
   QV_TRY(fs::path data, data_dir());
-  std::error_code ec;
   fs::path file = data / kInboxFolderName / (std::string(id) + ".json");
-  if (!fs::remove(file, ec)) {
-    // remove() reports a missing file as "nothing removed" rather than an error.
-    if (!ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
-    return fail(ec.message());
-  }
+  // unlink, not fs::remove: only a file is a draft, and an empty folder of
+  // that name must be refused with the system's text rather than deleted.
+  if (::unlink(file.c_str()) != 0) return fail(std::generic_category().message(errno));
   return {};
 }
 
