@@ -32,10 +32,6 @@ Result<Incoming> parse_incoming(std::string_view bytes);
 // message. Lengths are byte counts of the text as received.
 Status check_incoming(const Incoming& message);
 
-// `text` without leading and trailing characters of the Unicode White_Space
-// property. The text must be valid UTF-8 (the decoder has made sure of that).
-std::string_view trim_white_space(std::string_view text);
-
 }  // namespace quorvel::bridge
 
 template <>

@@ -14,8 +14,4 @@ inline constexpr std::string_view kAllowedOrigin = "chrome-extension://kdhapmfog
 // `program_path`, which must be UTF-8 text.
 std::string manifest_json(std::string_view program_path);
 
-// `bytes` as UTF-8 with each ill-formed part replaced by U+FFFD, so that a
-// path of arbitrary bytes can stand in a JSON string.
-std::string lossy_utf8(std::string_view bytes);
-
 }  // namespace quorvel::bridge

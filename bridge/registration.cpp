@@ -10,6 +10,7 @@
 #include "bridge/host_registry.hpp"
 #include "bridge/io.hpp"
 #include "bridge/manifest.hpp"
+#include "common/text.hpp"
 #include "common/app_data.hpp"
 
 namespace quorvel::bridge {
@@ -44,7 +45,7 @@ Status register_host() {
   if (ec) return fail(ec.message());
 
   const fs::path manifest = folder / manifest_name();
-  QV_CHECK(write_file(manifest, manifest_json(lossy_utf8(program.string()))));
+  QV_CHECK(write_file(manifest, manifest_json(to_utf8_lossy(program.string()))));
   return set_host_entry(kHostName, manifest);
 }
 

@@ -1,5 +1,7 @@
 #include "common/json_reader.hpp"
 
+#include "common/text.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -28,34 +30,6 @@ void append_code_point(std::string& out, std::uint32_t cp) {
     out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
   }
-}
-
-// Length of the well-formed UTF-8 sequence at p, 0 when it is not one, -1 when
-// the text ends inside a sequence that could still be well-formed.
-int utf8_sequence(const unsigned char* p, const unsigned char* end) {
-  unsigned char c = p[0];
-  int len;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) {
-    len = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  for (int k = 1; k < len; ++k) {
-    if (p + k >= end) return -1;
-    unsigned char b = p[k];
-    if (k == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF)) return 0;
-  }
-  return len;
 }
 
 // The first byte at or after p that ends a plain run inside a string: a double
@@ -87,22 +61,11 @@ const char* plain_run_end(const char* p, const char* end, bool stop_at_high) {
   return p;
 }
 
-// Decodes one code point of `s` at i (advancing i); invalid bytes read as U+FFFD.
+// Decodes one code point of `s` at i (advancing i); ill-formed bytes read as U+FFFD.
 std::uint32_t next_code_point(std::string_view s, std::size_t& i) {
-  auto p = reinterpret_cast<const unsigned char*>(s.data());
-  int len = utf8_sequence(p + i, p + s.size());
-  if (len <= 0) {
-    ++i;
-    return 0xFFFD;
-  }
-  std::uint32_t cp;
-  if (len == 1) cp = p[i];
-  else if (len == 2) cp = ((p[i] & 0x1Fu) << 6) | (p[i + 1] & 0x3Fu);
-  else if (len == 3) cp = ((p[i] & 0x0Fu) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
-  else
-    cp = ((p[i] & 0x07u) << 18) | ((p[i + 1] & 0x3Fu) << 12) | ((p[i + 2] & 0x3Fu) << 6) | (p[i + 3] & 0x3Fu);
-  i += static_cast<std::size_t>(len);
-  return cp;
+  Utf8Step step = decode_utf8(s, i);
+  i += step.len;
+  return step.valid ? step.cp : 0xFFFD;
 }
 
 // Control characters (C0, DEL, C1) and the invisible format characters count
@@ -279,15 +242,17 @@ bool Reader::string_slow(std::string& out) {
     }
     if (c < 0x20) return fault_at_byte("control character (\\u0000-\\u001F) found while parsing a string", offset());
     if (c >= 0x80) {
-      auto u = reinterpret_cast<const unsigned char*>(p_);
-      int len = utf8_sequence(u, reinterpret_cast<const unsigned char*>(end_));
-      if (len < 0) {
-        p_ = end_;
-        return fault_at_end("EOF while parsing a string");
+      Utf8Step step = decode_utf8(std::string_view(begin_, size()), offset());
+      if (!step.valid) {
+        // A sequence that only the end of the text cut short is an unfinished string.
+        if (offset() + step.len == size() && c >= 0xC2 && c <= 0xF4) {
+          p_ = end_;
+          return fault_at_end("EOF while parsing a string");
+        }
+        return fault_at_byte("invalid unicode code point", offset());
       }
-      if (len == 0) return fault_at_byte("invalid unicode code point", offset());
-      out.append(p_, static_cast<std::size_t>(len));
-      p_ += len;
+      out.append(p_, step.len);
+      p_ += step.len;
       continue;
     }
     // Backslash escape.

@@ -1,21 +1,11 @@
-// Unicode white space and UTF-8 checks for the store's input rules.
-#include "desktop/store/text.hpp"
-
-#include <cstdint>
+#include "common/text.hpp"
 
 namespace quorvel {
-namespace {
 
-constexpr char32_t kInvalid = 0xFFFFFFFF;
-
-// Decodes one well-formed UTF-8 sequence at `pos`; `len` gets its byte length.
-// Ill-formed input answers kInvalid with the length of its longest valid prefix
-// (at least 1), so that lossy conversion replaces each broken piece once.
-char32_t decode_at(std::string_view s, std::size_t pos, std::size_t& len) {
+Utf8Step decode_utf8(std::string_view s, std::size_t pos) {
   auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   unsigned char c = b(pos);
-  len = 1;
-  if (c < 0x80) return c;
+  if (c < 0x80) return {c, 1, true};
   std::size_t need;
   char32_t cp;
   unsigned char lo = 0x80, hi = 0xBF;
@@ -33,31 +23,31 @@ char32_t decode_at(std::string_view s, std::size_t pos, std::size_t& len) {
     if (c == 0xF0) lo = 0x90;
     if (c == 0xF4) hi = 0x8F;
   } else {
-    return kInvalid;
+    return {0, 1, false};
   }
   for (std::size_t k = 1; k <= need; ++k) {
-    if (pos + k >= s.size()) return kInvalid;
+    if (pos + k >= s.size()) return {0, k, false};
     unsigned char n = b(pos + k);
     unsigned char l = k == 1 ? lo : 0x80, h = k == 1 ? hi : 0xBF;
-    if (n < l || n > h) return kInvalid;
+    if (n < l || n > h) return {0, k, false};
     cp = (cp << 6) | (n & 0x3F);
-    len = k + 1;
   }
-  return cp;
+  return {cp, need + 1, true};
 }
 
-bool is_white_space(char32_t c) {
+bool is_unicode_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
          c == 0x3000;
 }
 
+namespace {
+
 // Byte length of the white-space character that ends at `end`, or 0.
 std::size_t white_space_before(std::string_view s, std::size_t end) {
   for (std::size_t len = 1; len <= 4 && len <= end; ++len) {
-    std::size_t got = 0;
-    char32_t cp = decode_at(s, end - len, got);
-    if (cp != kInvalid && got == len) return is_white_space(cp) ? len : 0;
+    Utf8Step step = decode_utf8(s, end - len);
+    if (step.valid && step.len == len) return is_unicode_white_space(step.cp) ? len : 0;
   }
   return 0;
 }
@@ -67,10 +57,9 @@ std::size_t white_space_before(std::string_view s, std::size_t end) {
 std::string_view trim_unicode_space(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
-    std::size_t len = 0;
-    char32_t cp = decode_at(text, begin, len);
-    if (cp == kInvalid || !is_white_space(cp)) break;
-    begin += len;
+    Utf8Step step = decode_utf8(text, begin);
+    if (!step.valid || !is_unicode_white_space(step.cp)) break;
+    begin += step.len;
   }
   std::size_t end = text.size();
   while (end > begin) {
@@ -83,9 +72,9 @@ std::string_view trim_unicode_space(std::string_view text) {
 
 bool is_valid_utf8(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
-    std::size_t len = 0;
-    if (decode_at(text, pos, len) == kInvalid) return false;
-    pos += len;
+    Utf8Step step = decode_utf8(text, pos);
+    if (!step.valid) return false;
+    pos += step.len;
   }
   return true;
 }
@@ -94,13 +83,10 @@ std::string to_utf8_lossy(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
-    std::size_t len = 0;
-    if (decode_at(text, pos, len) == kInvalid) {
-      out += "\xEF\xBF\xBD";
-    } else {
-      out.append(text.substr(pos, len));
-    }
-    pos += len;
+    Utf8Step step = decode_utf8(text, pos);
+    if (step.valid) out.append(text.substr(pos, step.len));
+    else out += "\xEF\xBF\xBD";
+    pos += step.len;
   }
   return out;
 }

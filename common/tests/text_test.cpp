@@ -1,7 +1,8 @@
-// Trimming of Unicode white space and UTF-8 checks used by the input rules.
+// Trimming of Unicode white space and the UTF-8 checks that the reader, the
+// store and the bridge share.
 #include <gtest/gtest.h>
 
-#include "desktop/store/text.hpp"
+#include "common/text.hpp"
 
 namespace quorvel {
 namespace {
@@ -21,6 +22,13 @@ TEST(TrimUnicodeSpace, RemovesEveryWhiteSpaceCharacterAtBothEndsOnly) {
       {"\xC2", "\xC2"},        // a broken sequence is kept
       {"\xE3\x80 ", "\xE3\x80"},
       {"\u00E4 ", "\u00E4"},
+      {"  Alte Lampe  ", "Alte Lampe"},
+      {"\xC2\xA0\xC2\x85Lampe\xC2\xA0", "Lampe"},
+      {"\xE3\x80\x80\xE2\x80\x89Lampe\xE2\x80\xAF", "Lampe"},
+      {"\xE1\x9A\x80Lampe\xE2\x81\x9F", "Lampe"},
+      {"\xEF\xBB\xBF", "\xEF\xBB\xBF"},  // the byte-order mark is not white space
+      {"\xC2\xA9", "\xC2\xA9"},            // a letter sharing a lead byte with white space
+      {" \xC2\xA0\xE2\x80\x80 ", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(trim_unicode_space(c.in), c.out) << c.in;
 }
@@ -33,6 +41,29 @@ TEST(Utf8, RecognisesWellFormedTextAndReplacesBrokenSequences) {
   EXPECT_EQ(to_utf8_lossy("a\xFF" "b"), "a\uFFFD" "b");
   EXPECT_EQ(to_utf8_lossy("/home/\xE4" "rger"), "/home/\uFFFD" "rger");
   EXPECT_EQ(to_utf8_lossy("ok"), "ok");
+}
+
+TEST(Utf8, ReplacesEachIllFormedPartWithOneReplacementCharacter) {
+  const std::string r = "\xEF\xBF\xBD";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"valid text", "/home/jö/€/😀", "/home/jö/€/😀"},
+      {"a stray continuation byte", "a\x80z", "a" + r + "z"},
+      {"a byte never used", "a\xFFz", "a" + r + "z"},
+      {"a truncated three-byte sequence", "a\xE2\x82z", "a" + r + "z"},
+      {"a truncated sequence at the end", "a\xF0\x9F\x98", "a" + r},
+      {"an overlong encoding", "\xC0\xAF", r + r},
+      {"an encoded surrogate", "\xED\xA0\x80", r + r + r},
+      {"two bad bytes in a row", "\xFF\xFE", r + r},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(to_utf8_lossy(c.bytes), c.text);
+  }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "common/clock.hpp"
 #include "common/ids.hpp"
 #include "desktop/store/rows.hpp"
-#include "desktop/store/text.hpp"
+#include "common/text.hpp"
 
 namespace quorvel {
 namespace {

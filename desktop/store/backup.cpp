@@ -18,7 +18,7 @@
 #include "desktop/store/sales.hpp"
 #include "desktop/store/settings.hpp"
 #include "desktop/store/tasks.hpp"
-#include "desktop/store/text.hpp"
+#include "common/text.hpp"
 
 namespace quorvel {
 namespace fs = std::filesystem;

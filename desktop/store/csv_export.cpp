@@ -10,7 +10,7 @@
 #include "desktop/store/expenses.hpp"
 #include "desktop/store/sales.hpp"
 #include "desktop/store/settings.hpp"
-#include "desktop/store/text.hpp"
+#include "common/text.hpp"
 
 namespace quorvel {
 namespace fs = std::filesystem;

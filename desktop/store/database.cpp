@@ -9,7 +9,7 @@
 #include "common/app_data.hpp"
 #include "common/clock.hpp"
 #include "common/ids.hpp"
-#include "desktop/store/text.hpp"
+#include "common/text.hpp"
 
 namespace quorvel {
 namespace fs = std::filesystem;

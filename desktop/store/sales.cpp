@@ -7,7 +7,7 @@
 #include "common/ids.hpp"
 #include "desktop/store/articles.hpp"
 #include "desktop/store/rows.hpp"
-#include "desktop/store/text.hpp"
+#include "common/text.hpp"
 
 namespace quorvel {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "common/clock.hpp"
 #include "common/ids.hpp"
-#include "desktop/store/text.hpp"
+#include "common/text.hpp"
 
 namespace quorvel {
 

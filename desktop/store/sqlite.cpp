@@ -5,7 +5,7 @@
 
 #include <climits>
 
-#include "desktop/store/text.hpp"
+#include "common/text.hpp"
 
 namespace quorvel::sqlite {
 namespace {
