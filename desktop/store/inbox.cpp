@@ -121,12 +121,12 @@ Result<Article> save_draft(AppState& state, std::string_view id) {
   QV_TRY(auto listed, list_draft_files());
   auto found = std::find_if(listed.begin(), listed.end(), [&](const ListedDraft& l) { return l.draft.id == id; });
   if (found == listed.end()) return fail(kDraftNotFoundText);
-  // Checked before anything is stored: a draft that could never be deleted
-  // afterwards would otherwise turn every retry into one more article.
-  if (!reads_as_uuid(id)) return fail(kInvalidDraftIdText);
   Article article;
   {
     QV_TRY(DbGuard db, lock_db(state));
+    // Checked before anything is stored: a draft that could never be deleted
+    // afterwards would otherwise turn every retry into one more article.
+    if (!reads_as_uuid(id)) return fail(kInvalidDraftIdText);
     QV_TRY(Article stored, insert_article_atomically(*db, article_input_of(found->draft), false));
     article = std::move(stored);
   }
