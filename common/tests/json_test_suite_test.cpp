@@ -4,6 +4,8 @@
 // and its position, and "i_" cases may go either way but must end in an answer.
 #include <gtest/gtest.h>
 
+#include "common/tests/json_test_suite_cases.hpp"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -19,27 +21,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct SuiteCase {
-  std::string name;
-  std::string bytes;
-};
-
-std::vector<SuiteCase> load_suite(const fs::path& dir) {
-  std::vector<SuiteCase> cases;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    cases.push_back({entry.path().filename().string(),
-                     std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())});
-  }
-  std::sort(cases.begin(), cases.end(), [](const SuiteCase& a, const SuiteCase& b) { return a.name < b.name; });
-  return cases;
-}
+using testing::SuiteCase;
 
 TEST(JsonTestSuite, ReadsEveryAcceptedCaseAndRefusesEveryRejectedOneWithAPosition) {
   const fs::path dir = QUORVEL_JSON_TEST_SUITE_DIR;
   if (!fs::is_directory(dir)) GTEST_SKIP() << "no test suite at " << dir;
-  const std::vector<SuiteCase> cases = load_suite(dir);
+  const std::vector<SuiteCase> cases = testing::load_json_suite(dir);
   ASSERT_FALSE(cases.empty()) << "no cases in " << dir;
 
   const std::regex positioned(".+ at line [1-9][0-9]* column [0-9]+");
