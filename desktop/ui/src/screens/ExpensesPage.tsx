@@ -25,6 +25,7 @@ import {
 } from "./operations/expenses";
 import { DeleteConfirm, Figure, RowActions } from "./operations/RowActions";
 import "../styles/operations.css";
+import { FormEnd } from "./operations/FormEnd";
 
 export interface ExpensesPageProps {
   data: LoadDataResult;
@@ -172,21 +173,7 @@ export function ExpensesPage({ data, action, busy }: ExpensesPageProps) {
               <textarea id="expense-note" rows={2} maxLength={1000} placeholder="Optional" {...register("note")} />
             </div>
           </div>
-          {formError && (
-            <p className="field-error" role="alert">
-              {formError}
-            </p>
-          )}
-          <div className="form-footer">
-            <div className="form-footer-buttons">
-              <button type="button" className="button button-secondary" onClick={resetForm}>
-                Abbrechen
-              </button>
-              <button type="submit" className="button button-primary" disabled={busy}>
-                Speichern
-              </button>
-            </div>
-          </div>
+          <FormEnd error={formError} busy={busy} onCancel={resetForm} />
         </form>
       )}
 

@@ -15,6 +15,7 @@ import { formatDate, todayLocal } from "../lib/dates";
 import { checkTaskForm, isOpenTask, isOverdue, shownTasks, taskFigures, type TaskFilter, type TaskFormValues } from "./operations/tasks";
 import { DeleteConfirm, Figure, RowActions } from "./operations/RowActions";
 import "../styles/operations.css";
+import { FormEnd } from "./operations/FormEnd";
 
 export interface TasksPageProps {
   data: LoadDataResult;
@@ -135,21 +136,7 @@ export function TasksPage({ data, action, busy, openArticle }: TasksPageProps) {
               <textarea id="task-note" rows={2} maxLength={1000} placeholder="Optional" {...register("note")} />
             </div>
           </div>
-          {formError && (
-            <p className="field-error" role="alert">
-              {formError}
-            </p>
-          )}
-          <div className="form-footer">
-            <div className="form-footer-buttons">
-              <button type="button" className="button button-secondary" onClick={resetForm}>
-                Abbrechen
-              </button>
-              <button type="submit" className="button button-primary" disabled={busy}>
-                Speichern
-              </button>
-            </div>
-          </div>
+          <FormEnd error={formError} busy={busy} onCancel={resetForm} />
         </form>
       )}
 
