@@ -97,18 +97,6 @@ int find_field(std::string_view name, std::size_t hint = 0) {
   return -1;
 }
 
-// Calls fn(field) for the field with runtime index i.
-template <class R, class Fn, std::size_t... I>
-bool visit_field_impl(std::size_t i, Fn&& fn, std::index_sequence<I...>) {
-  bool result = false;
-  ((I == i ? (result = fn(std::get<I>(Schema<R>::fields)), true) : false) || ...);
-  return result;
-}
-template <class R, class Fn>
-bool visit_field(std::size_t i, Fn&& fn) {
-  return visit_field_impl<R>(i, std::forward<Fn>(fn), std::make_index_sequence<field_count<R>>{});
-}
-
 template <class R>
 const std::string& struct_word() {
   static const std::string word = "struct " + std::string(Schema<R>::name);
@@ -503,9 +491,23 @@ bool from_value(const Value& v, std::vector<T>& out, std::string& fault) {
 
 namespace detail {
 
+template <class R, std::size_t I>
+bool value_field_number(const Value& v, R& out, std::string& fault) {
+  return from_value(v, out.*(std::get<I>(Schema<R>::fields).ptr), fault);
+}
+
+template <class R, std::size_t... I>
+constexpr auto make_value_readers(std::index_sequence<I...>) {
+  return std::array<bool (*)(const Value&, R&, std::string&), sizeof...(I)>{&value_field_number<R, I>...};
+}
+
+// One argument decoder per member, indexed by its number, like field_readers.
+template <class R>
+inline constexpr auto value_readers = make_value_readers<R>(std::make_index_sequence<field_count<R>>{});
+
 template <class R>
 bool value_field_at(const Value& v, R& out, std::size_t i, std::string& fault) {
-  return visit_field<R>(i, [&](const auto& f) { return from_value(v, out.*(f.ptr), fault); });
+  return value_readers<R>[i](v, out, fault);
 }
 
 }  // namespace detail

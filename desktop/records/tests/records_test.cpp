@@ -195,10 +195,11 @@ TEST(ExpenseAndTaskRecords, CheckOwnMembersBeforeInputMembers) {
     } else {
       auto r = parse_expense_json(c.text);
       result = r.ok() ? "ok" : r.error();
-      if (r.ok())
+      if (r.ok()) {
         EXPECT_EQ(serialize_expense(*r),
                   R"({"id":"e","title":"t","category":"Material","amountCents":-5,"incurredAt":"2026-01-01",)"
                   R"("note":"","createdAt":"c"})");
+      }
     }
     EXPECT_EQ(result, c.result) << c.text;
   }
