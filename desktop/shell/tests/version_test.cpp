@@ -60,7 +60,9 @@ TEST(ReleaseTest, OffersOnlyANewerReleaseWithAPackageForThisPlatform) {
     auto offered = newer_release(*release, current);
     ASSERT_TRUE(offered.ok()) << offered.error();
     EXPECT_EQ(offered->has_value(), c.offered);
-    if (c.offered) EXPECT_EQ((*offered)->signature, "sig");
+    if (c.offered) {
+      EXPECT_EQ((*offered)->signature, "sig");
+    }
   }
 }
 
