@@ -5,28 +5,18 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
-import { missingPrerequisite, openSession, outputDir } from "./session.mjs";
+import { loadData, onboarded as onboardedBook, openSession, outputDir, skipReason } from "./session.mjs";
 
-const missing = missingPrerequisite();
-if (missing) console.log(`# browser tests skipped: ${missing}`);
+const missing = skipReason();
 
-const onboarded = {
-  onboarded: true,
-  usageType: "Gelegentlich",
-  platforms: ["Vinted", "Etsy"],
-  dashboardModules: ["Gewinn", "Bestand", "Monatsansicht"],
-  backupFolder: "",
-};
+// A second platform besides Vinted, so the form offers a choice.
+const onboarded = { ...onboardedBook, platforms: ["Vinted", "Etsy"] };
 
 describe("article form and drawer against the core", { skip: missing ?? false }, () => {
   let s;
   let page;
 
-  const data = async () => {
-    const answer = await s.core.call("load_data");
-    assert.ok("ok" in answer, JSON.stringify(answer));
-    return answer.ok;
-  };
+  const data = () => loadData(s);
   const stored = async () => (await data()).articles.find((a) => a.name === "Wollmantel marine");
   const field = (dialog, label) => dialog.getByLabel(label, { exact: true });
   const errorUnder = (dialog, label) =>

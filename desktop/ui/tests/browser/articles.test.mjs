@@ -5,18 +5,9 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
-import { missingPrerequisite, openSession, outputDir } from "./session.mjs";
+import { loadData, openSession, outputDir, seedExamples, skipReason } from "./session.mjs";
 
-const missing = missingPrerequisite();
-if (missing) console.log(`# browser tests skipped: ${missing}`);
-
-const onboarded = {
-  onboarded: true,
-  usageType: "Gelegentlich",
-  platforms: ["Vinted"],
-  dashboardModules: ["Gewinn", "Bestand", "Monatsansicht"],
-  backupFolder: "",
-};
+const missing = skipReason();
 
 describe("the articles screen against the core", { skip: missing ?? false }, () => {
   let s;
@@ -26,22 +17,12 @@ describe("the articles screen against the core", { skip: missing ?? false }, () 
   const select = (label) => page.locator(".filter-field", { hasText: label }).locator("select");
   const notice = () => page.locator(".notice span");
   const closeNotice = () => page.getByRole("button", { name: "Hinweis schließen" }).click();
-  const stored = async () => {
-    const answer = await s.core.call("load_data");
-    assert.ok("ok" in answer, JSON.stringify(answer));
-    return answer.ok;
-  };
+  const stored = () => loadData(s);
 
   before(async () => {
     s = await openSession();
     page = s.page;
-    for (const [cmd, args] of [
-      ["update_settings", { patch: onboarded }],
-      ["insert_examples", {}],
-    ]) {
-      const answer = await s.core.call(cmd, args);
-      assert.ok("ok" in answer, JSON.stringify(answer));
-    }
+    await seedExamples(s);
     await s.open();
     await page.getByRole("navigation", { name: "Hauptnavigation" }).getByRole("button", { name: "Artikel" }).click();
     await page.locator(".article-table").waitFor();

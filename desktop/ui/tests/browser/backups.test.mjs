@@ -6,24 +6,9 @@ import assert from "node:assert/strict";
 import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { missingPrerequisite, openSession, outputDir } from "./session.mjs";
+import { loadData as coreData, onboarded, openSession, outputDir, skipReason } from "./session.mjs";
 
-const missing = missingPrerequisite();
-if (missing) console.log(`# browser tests skipped: ${missing}`);
-
-const onboarded = {
-  onboarded: true,
-  usageType: "Gelegentlich",
-  platforms: ["Vinted"],
-  dashboardModules: ["Gewinn", "Bestand", "Monatsansicht"],
-  backupFolder: "",
-};
-
-async function coreData(s) {
-  const answer = await s.core.call("load_data");
-  assert.ok("ok" in answer, JSON.stringify(answer));
-  return answer.ok;
-}
+const missing = skipReason();
 
 describe("backups against the core", { skip: missing ?? false }, () => {
   let s;

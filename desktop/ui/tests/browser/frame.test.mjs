@@ -5,19 +5,10 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdir, readdir, unlink, writeFile } from "node:fs/promises";
 import { join } from "node:path";
-import { missingPrerequisite, openSession, outputDir, dist } from "./session.mjs";
+import { onboarded, openSession, outputDir, dist, skipReason } from "./session.mjs";
 import { imageStats } from "./pixels.mjs";
 
-const missing = missingPrerequisite();
-if (missing) console.log(`# browser tests skipped: ${missing}`);
-
-const onboarded = {
-  onboarded: true,
-  usageType: "Gelegentlich",
-  platforms: ["Vinted"],
-  dashboardModules: ["Gewinn", "Bestand", "Monatsansicht"],
-  backupFolder: "",
-};
+const missing = skipReason();
 
 describe("the built page against the core", { skip: missing ?? false }, () => {
   let s;

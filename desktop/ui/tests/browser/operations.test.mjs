@@ -5,18 +5,9 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
-import { missingPrerequisite, openSession, outputDir } from "./session.mjs";
+import { loadData as coreData, onboarded, openSession, outputDir, skipReason } from "./session.mjs";
 
-const missing = missingPrerequisite();
-if (missing) console.log(`# browser tests skipped: ${missing}`);
-
-const onboarded = {
-  onboarded: true,
-  usageType: "Gelegentlich",
-  platforms: ["Vinted"],
-  dashboardModules: ["Gewinn", "Bestand", "Monatsansicht"],
-  backupFolder: "",
-};
+const missing = skipReason();
 
 const pad = (n) => String(n).padStart(2, "0");
 /** A local calendar date `days` away from today, as the page's date inputs take it. */
@@ -26,12 +17,6 @@ function localDate(days) {
   return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
 }
 const german = (date) => date.split("-").reverse().join(".");
-
-async function coreData(s) {
-  const answer = await s.core.call("load_data");
-  assert.ok("ok" in answer, JSON.stringify(answer));
-  return answer.ok;
-}
 
 describe("expenses and tasks against the core", { skip: missing ?? false }, () => {
   let s;

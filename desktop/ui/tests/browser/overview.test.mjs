@@ -5,10 +5,9 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
-import { missingPrerequisite, openSession, outputDir } from "./session.mjs";
+import { onboarded, openSession, outputDir, skipReason } from "./session.mjs";
 
-const missing = missingPrerequisite();
-if (missing) console.log(`# browser tests skipped: ${missing}`);
+const missing = skipReason();
 
 const NBSP = "\u00a0";
 const euro = (text) => `${text}${NBSP}€`;
@@ -28,9 +27,7 @@ describe("overview and analysis with example data", { skip: missing ?? false }, 
   before(async () => {
     s = await openSession();
     const { core } = s;
-    await call(core, "update_settings", {
-      patch: { onboarded: true, usageType: "Gelegentlich", platforms: ["Vinted"], dashboardModules: ["Gewinn", "Bestand", "Monatsansicht"], backupFolder: "" },
-    });
+    await call(core, "update_settings", { patch: onboarded });
     await call(core, "insert_examples", {});
     const { articles } = await call(core, "load_data", {});
     const byName = (name) => articles.find((a) => a.name === name).id;

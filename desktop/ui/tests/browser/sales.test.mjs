@@ -5,18 +5,9 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
-import { missingPrerequisite, openSession, outputDir } from "./session.mjs";
+import { loadData, openSession, outputDir, seedExamples, skipReason } from "./session.mjs";
 
-const missing = missingPrerequisite();
-if (missing) console.log(`# browser tests skipped: ${missing}`);
-
-const onboarded = {
-  onboarded: true,
-  usageType: "Gelegentlich",
-  platforms: ["Vinted"],
-  dashboardModules: ["Gewinn", "Bestand", "Monatsansicht"],
-  backupFolder: "",
-};
+const missing = skipReason();
 
 // Half past midnight in Berlin is still the previous day in UTC.
 const AFTER_LOCAL_MIDNIGHT = new Date("2026-03-15T23:30:00Z");
@@ -26,11 +17,7 @@ describe("sale, shipment, return and cancellation against the core", { skip: mis
   let page;
   let articleId;
 
-  const data = async () => {
-    const answer = await s.core.call("load_data");
-    assert.ok("ok" in answer, JSON.stringify(answer));
-    return answer.ok;
-  };
+  const data = () => loadData(s);
   const salesOf = async () => (await data()).sales.filter((sale) => sale.articleId === articleId);
   const article = async () => (await data()).articles.find((a) => a.id === articleId);
   const drawer = () => page.getByRole("dialog", { name: "Artikeldetails" });
@@ -49,13 +36,7 @@ describe("sale, shipment, return and cancellation against the core", { skip: mis
   before(async () => {
     s = await openSession();
     page = s.page;
-    for (const [cmd, args] of [
-      ["update_settings", { patch: onboarded }],
-      ["insert_examples", {}],
-    ]) {
-      const answer = await s.core.call(cmd, args);
-      assert.ok("ok" in answer, JSON.stringify(answer));
-    }
+    await seedExamples(s);
     articleId = (await data()).articles.find((a) => a.name === "Vintage Kamera").id;
     const cdp = await s.context.newCDPSession(page);
     await cdp.send("Emulation.setTimezoneOverride", { timezoneId: "Europe/Berlin" });

@@ -1,5 +1,7 @@
 // One browser session against the built page: a fresh data folder, the test server with a real
-// core, and Debian's chromium driven headless with a fresh profile.
+// core, and Debian's chromium driven headless with a fresh profile; plus the setup the browser
+// test files share (the skip reason, an onboarded book with or without the examples, the core's data).
+import assert from "node:assert/strict";
 import { mkdtemp, mkdir, rm, writeFile } from "node:fs/promises";
 import { existsSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -24,6 +26,40 @@ export function missingPrerequisite() {
   if (!existsSync(browserBinary)) return `chromium not installed (${browserBinary})`;
   if (!existsSync(join(dist, "index.html"))) return `page not built (${dist})`;
   return null;
+}
+
+/** The skip reason of a browser test file, printed once so a skipped run says why; null when it can run. */
+export function skipReason() {
+  const missing = missingPrerequisite();
+  if (missing) console.log(`# browser tests skipped: ${missing}`);
+  return missing;
+}
+
+/** Settings of a book past its onboarding, for tests that start on the frame's pages. */
+export const onboarded = {
+  onboarded: true,
+  usageType: "Gelegentlich",
+  platforms: ["Vinted"],
+  dashboardModules: ["Gewinn", "Bestand", "Monatsansicht"],
+  backupFolder: "",
+};
+
+/** The session core's whole data as load_data answers it; a refusal fails the test with the answer. */
+export async function loadData(s) {
+  const answer = await s.core.call("load_data");
+  assert.ok("ok" in answer, JSON.stringify(answer));
+  return answer.ok;
+}
+
+/** Puts the session's book past its onboarding and fills it with the example articles; each step must succeed. */
+export async function seedExamples(s) {
+  for (const [cmd, args] of [
+    ["update_settings", { patch: onboarded }],
+    ["insert_examples", {}],
+  ]) {
+    const answer = await s.core.call(cmd, args);
+    assert.ok("ok" in answer, JSON.stringify(answer));
+  }
 }
 
 export async function openSession() {

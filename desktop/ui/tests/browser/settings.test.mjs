@@ -6,16 +6,9 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
-import { missingPrerequisite, openSession, outputDir } from "./session.mjs";
+import { loadData, openSession, outputDir, skipReason } from "./session.mjs";
 
-const missing = missingPrerequisite();
-if (missing) console.log(`# browser tests skipped: ${missing}`);
-
-async function stored(s) {
-  const answer = await s.core.call("load_data", {});
-  assert.ok("ok" in answer, JSON.stringify(answer));
-  return answer.ok;
-}
+const missing = skipReason();
 
 async function noticeSays(page, text) {
   const notice = page.locator(".notice", { hasText: text });
@@ -76,7 +69,7 @@ describe("onboarding and settings against the core", { skip: missing ?? false },
     assert.equal(await page.locator(".content h1").innerText(), "Übersicht");
     await noticeSays(page, "Einrichtung abgeschlossen.");
 
-    const { settings, articles } = await stored(s);
+    const { settings, articles } = await loadData(s);
     assert.deepEqual(
       {
         onboarded: settings.onboarded,
@@ -119,7 +112,7 @@ describe("onboarding and settings against the core", { skip: missing ?? false },
 
     await settingsPage.getByRole("button", { name: "Einstellungen speichern" }).click();
     await noticeSays(page, "Einstellungen gespeichert.");
-    const { settings } = await stored(s);
+    const { settings } = await loadData(s);
     assert.equal(settings.onboarded, true);
     assert.equal(settings.usageType, "Gelegentlich");
     assert.deepEqual(settings.platforms, ["eBay", "Amazon"]);
@@ -172,7 +165,7 @@ describe("onboarding and settings against the core", { skip: missing ?? false },
     await dialog.waitFor({ state: "detached" });
     await noticeSays(page, "Beispieldaten gelöscht.");
     assert.equal(await section.count(), 0);
-    const { articles } = await stored(s);
+    const { articles } = await loadData(s);
     assert.deepEqual(
       articles.map((a) => [a.name, a.example]),
       [["Eigene Jacke", false]],

@@ -2,52 +2,7 @@
 import { describe, expect, it } from "vitest";
 import { forecastProfit, realisedProfit } from "../profit";
 import { activeStatuses, articleStatuses, isActiveStatus, platformChoices, soldStatuses } from "../statuses";
-import type { Article, Sale } from "../../types";
-
-function article(costs: Partial<Article>): Article {
-  return {
-    id: "a",
-    name: "Jacke",
-    category: "",
-    platform: "",
-    sourceUrl: "",
-    sku: "",
-    notes: "",
-    status: "Online",
-    purchasedAt: "",
-    listedAt: "",
-    askingPriceCents: 0,
-    purchasePriceCents: 0,
-    purchaseShippingCents: 0,
-    preparationCents: 0,
-    packagingCents: 0,
-    otherCostsCents: 0,
-    createdAt: "",
-    updatedAt: "",
-    example: false,
-    ...costs,
-  };
-}
-
-function sale(amounts: Partial<Sale>): Sale {
-  return {
-    id: "s",
-    articleId: "a",
-    soldAt: "2026-03-01",
-    salePriceCents: 0,
-    buyerShippingCents: 0,
-    platformFeesCents: 0,
-    ownShippingCents: 0,
-    otherCostsCents: 0,
-    note: "",
-    status: "active",
-    createdAt: "",
-    shippingCarrier: "",
-    trackingNumber: "",
-    shippedAt: "",
-    ...amounts,
-  };
-}
+import { article, sale } from "../../tests/fixtures";
 
 const costly = article({
   askingPriceCents: 5000,

@@ -7,49 +7,37 @@ import { act } from "react";
 import type { Article, Sale } from "../../types";
 import { ArticleDrawer, type ArticleDrawerProps } from "../ArticleDrawer";
 import { mount } from "../../components/tests/dom";
+import { article as articleRecord, sale as saleRecord } from "../../tests/fixtures";
 
 afterEach(() => {
   document.body.innerHTML = "";
 });
 
-const article: Article = {
+const article: Article = articleRecord({
   id: "2c1a5b7d-0f8e-4c3e-9a21-7d6b5e4f3a2b",
   name: "Vintage Kamera",
   category: "Technik",
   platform: "eBay",
-  sourceUrl: "",
-  sku: "",
-  notes: "",
   status: "Bezahlt",
-  purchasedAt: "",
-  listedAt: "",
   askingPriceCents: 12500,
   purchasePriceCents: 4000,
-  purchaseShippingCents: 0,
-  preparationCents: 0,
-  packagingCents: 0,
-  otherCostsCents: 0,
   createdAt: "2026-01-10T09:00:00+00:00",
   updatedAt: "2026-01-10T09:00:00+00:00",
-  example: false,
-};
-
-const sale = (id: string, status: Sale["status"], salePriceCents: number, note = ""): Sale => ({
-  id,
-  articleId: article.id,
-  soldAt: "2026-02-01",
-  salePriceCents,
-  buyerShippingCents: 500,
-  platformFeesCents: 1000,
-  ownShippingCents: 500,
-  otherCostsCents: 0,
-  note,
-  status,
-  createdAt: "2026-02-01T10:00:00+00:00",
-  shippingCarrier: "",
-  trackingNumber: "",
-  shippedAt: "",
 });
+
+const sale = (id: string, status: Sale["status"], salePriceCents: number, note = ""): Sale =>
+  saleRecord({
+    id,
+    articleId: article.id,
+    soldAt: "2026-02-01",
+    salePriceCents,
+    buyerShippingCents: 500,
+    platformFeesCents: 1000,
+    ownShippingCents: 500,
+    note,
+    status,
+    createdAt: "2026-02-01T10:00:00+00:00",
+  });
 
 function open(patch: Partial<ArticleDrawerProps>) {
   const props: ArticleDrawerProps = {

@@ -7,32 +7,25 @@ import { act } from "react";
 import type { Article, ArticleInput } from "../../types";
 import { ArticleForm } from "../ArticleForm";
 import { mount, press } from "../../components/tests/dom";
+import { article as articleRecord } from "../../tests/fixtures";
 
 afterEach(() => {
   document.body.innerHTML = "";
 });
 
-const stored: Article = {
+const stored: Article = articleRecord({
   id: "7d6b5e4f-0f8e-4c3e-9a21-2c1a5b7d3a2b",
   name: "Tischlampe",
   category: "Wohnen",
   platform: "Vinted",
   sourceUrl: "https://example.org/lampe",
   sku: "L-3",
-  notes: "",
   status: "Pausiert",
-  purchasedAt: "",
-  listedAt: "",
   askingPriceCents: 2500,
   purchasePriceCents: 800,
-  purchaseShippingCents: 0,
-  preparationCents: 0,
-  packagingCents: 0,
-  otherCostsCents: 0,
   createdAt: "2026-01-10T09:00:00+00:00",
   updatedAt: "2026-01-10T09:00:00+00:00",
-  example: false,
-};
+});
 
 function field(label: string): HTMLInputElement {
   const element = Array.from(document.querySelectorAll("label")).find((l) => l.textContent?.trim() === label);

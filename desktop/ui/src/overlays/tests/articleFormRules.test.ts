@@ -11,28 +11,23 @@ import {
   type ArticleFormValues,
 } from "../articleFormRules";
 import { activeSaleOf, articleKey, drawerActions, drawerResult } from "../articleDrawerRules";
+import { article as articleRecord, sale as saleRecord } from "../../tests/fixtures";
 
-const article: Article = {
+const article: Article = articleRecord({
   id: "0f8e2c1a-5b7d-4c3e-9a21-7d6b5e4f3a2b",
   name: "Wollmantel",
   category: "Kleidung",
   platform: "Vinted",
-  sourceUrl: "",
-  sku: "",
-  notes: "",
   status: "Online",
   purchasedAt: "2026-01-10",
-  listedAt: "",
   askingPriceCents: 4500,
   purchasePriceCents: 1200,
   purchaseShippingCents: 300,
-  preparationCents: 0,
   packagingCents: 150,
   otherCostsCents: 5,
   createdAt: "2026-01-10T09:00:00+00:00",
   updatedAt: "2026-01-10T09:00:00+00:00",
-  example: false,
-};
+});
 
 const filled = (patch: Partial<ArticleFormValues>): ArticleFormValues => ({ ...initialValues(), name: "Vase", ...patch });
 
@@ -232,22 +227,18 @@ describe("the platform options", () => {
 });
 
 describe("the drawer's derived values", () => {
-  const sale = (status: Sale["status"], id: string): Sale => ({
-    id,
-    articleId: article.id,
-    soldAt: "2026-02-01",
-    salePriceCents: 4000,
-    buyerShippingCents: 450,
-    platformFeesCents: 200,
-    ownShippingCents: 450,
-    otherCostsCents: 0,
-    note: "",
-    status,
-    createdAt: "2026-02-01T10:00:00+00:00",
-    shippingCarrier: "",
-    trackingNumber: "",
-    shippedAt: "",
-  });
+  const sale = (status: Sale["status"], id: string): Sale =>
+    saleRecord({
+      id,
+      articleId: article.id,
+      soldAt: "2026-02-01",
+      salePriceCents: 4000,
+      buyerShippingCents: 450,
+      platformFeesCents: 200,
+      ownShippingCents: 450,
+      status,
+      createdAt: "2026-02-01T10:00:00+00:00",
+    });
 
   it("takes the first active sale and its realised result, else the forecast", () => {
     const sales = [sale("cancelled", "s3"), sale("active", "s2"), sale("returned", "s1")];

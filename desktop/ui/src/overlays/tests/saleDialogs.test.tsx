@@ -9,26 +9,12 @@ import { SaleForm } from "../SaleForm";
 import { ShipmentForm } from "../ShipmentForm";
 import { SaleReversalDialog } from "../SaleReversalDialog";
 import { DraftReview } from "../DraftReview";
+import { sale as saleRecord } from "../../tests/fixtures";
 
 const MONEY = "Betrag mit höchstens zwei Nachkommastellen eingeben.";
 
 const article = { id: "a1", name: "Vintage Kamera", askingPriceCents: 12500 } as Article;
-const sale: Sale = {
-  id: "s1",
-  articleId: "a1",
-  soldAt: "2026-03-02",
-  salePriceCents: 12500,
-  buyerShippingCents: 0,
-  platformFeesCents: 0,
-  ownShippingCents: 0,
-  otherCostsCents: 0,
-  note: "",
-  status: "active",
-  createdAt: "2026-03-02T09:00:00+00:00",
-  shippingCarrier: "",
-  trackingNumber: "",
-  shippedAt: "",
-};
+const sale: Sale = saleRecord({ soldAt: "2026-03-02", salePriceCents: 12500, createdAt: "2026-03-02T09:00:00+00:00" });
 
 afterEach(() => {
   document.body.innerHTML = "";

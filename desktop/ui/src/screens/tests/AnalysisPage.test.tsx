@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act } from "react";
 import { AnalysisPage } from "../AnalysisPage";
 import { mount } from "../../components/tests/dom";
-import { article, data, expense, sale } from "./fixtures";
+import { article, data, expense, sale } from "../../tests/fixtures";
 
 const NBSP = "\u00a0";
 

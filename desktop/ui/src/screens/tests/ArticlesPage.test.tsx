@@ -6,6 +6,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Article, LoadDataResult, Sale, SavedView } from "../../types";
 import { mount, type Mounted } from "../../components/tests/dom";
 import { ArticlesPage } from "../ArticlesPage";
+import { data as book, sale as saleRecord, stockArticle as article } from "../../tests/fixtures";
 
 const calls = vi.hoisted(() => ({ list: [] as [string, unknown[]][] }));
 vi.mock("../../backend", () => {
@@ -23,50 +24,9 @@ vi.mock("../../backend", () => {
   };
 });
 
-function article(id: string, over: Partial<Article> = {}): Article {
-  return {
-    id,
-    name: id,
-    category: "",
-    platform: "",
-    sourceUrl: "",
-    sku: "",
-    notes: "",
-    status: "Im Bestand",
-    purchasedAt: "",
-    listedAt: "",
-    askingPriceCents: 0,
-    purchasePriceCents: 0,
-    purchaseShippingCents: 0,
-    preparationCents: 0,
-    packagingCents: 0,
-    otherCostsCents: 0,
-    createdAt: "2026-03-01T10:00:00+00:00",
-    updatedAt: "2026-03-01T10:00:00+00:00",
-    example: false,
-    ...over,
-  };
-}
-
+// The screen's cases start from a book with no platforms or overview modules chosen.
 function data(articles: Article[], over: Partial<LoadDataResult> = {}): LoadDataResult {
-  return {
-    articles,
-    sales: [],
-    history: [],
-    expenses: [],
-    tasks: [],
-    drafts: [],
-    settings: {
-      onboarded: true,
-      usageType: "Gelegentlich",
-      platforms: [],
-      dashboardModules: [],
-      backupFolder: "",
-      lastUpdateCheck: "",
-      savedViews: [],
-    },
-    ...over,
-  };
+  return book({ articles, settings: { ...book().settings, platforms: [], dashboardModules: [] }, ...over });
 }
 
 let view: Mounted;
@@ -319,22 +279,14 @@ describe("the saved views", () => {
 
 describe("the list", () => {
   it("shows the heading counts, and the sale price while ordering by the planned price", () => {
-    const sale: Sale = {
+    const sale: Sale = saleRecord({
       id: "s",
       articleId: "sold",
-      status: "active",
       soldAt: "2026-03-01",
       salePriceCents: 500,
-      buyerShippingCents: 0,
       platformFeesCents: 100,
-      ownShippingCents: 0,
-      otherCostsCents: 0,
-      note: "",
       createdAt: "2026-03-01T10:00:00+00:00",
-      shippingCarrier: "",
-      trackingNumber: "",
-      shippedAt: "",
-    };
+    });
     const articles = [
       article("sold", { name: "Verkauft", status: "Verkauft", askingPriceCents: 3000, purchasePriceCents: 800, sku: "V-1" }),
       article("plan", { name: "Geplant", askingPriceCents: 2000, purchasePriceCents: 500, category: "Deko" }),

@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act } from "react";
 import { OverviewPage } from "../OverviewPage";
 import { mount } from "../../components/tests/dom";
-import { article, data, draft, expense, historyEvent, sale } from "./fixtures";
+import { article, data, draft, expense, historyEvent, sale } from "../../tests/fixtures";
 import type { LoadDataResult } from "../../types";
 
 const NBSP = "\u00a0";

@@ -6,6 +6,7 @@ import { act } from "react";
 import { mount, type Mounted } from "../../components/tests/dom";
 import { SettingsPage, type SettingsPageProps } from "../SettingsPage";
 import type { Article, LoadDataResult, Settings } from "../../types";
+import { data as book, stockArticle } from "../../tests/fixtures";
 
 const settings: Settings = {
   onboarded: true,
@@ -17,32 +18,10 @@ const settings: Settings = {
   savedViews: [],
 };
 
-function article(id: string, example: boolean): Article {
-  return {
-    id,
-    name: id,
-    category: "",
-    platform: "",
-    sourceUrl: "",
-    sku: "",
-    notes: "",
-    status: "Im Bestand",
-    purchasedAt: "",
-    listedAt: "",
-    askingPriceCents: 0,
-    purchasePriceCents: 0,
-    purchaseShippingCents: 0,
-    preparationCents: 0,
-    packagingCents: 0,
-    otherCostsCents: 0,
-    createdAt: "2026-01-01T10:00:00+00:00",
-    updatedAt: "2026-01-01T10:00:00+00:00",
-    example,
-  };
-}
+const article = (id: string, example: boolean): Article => stockArticle(id, { example });
 
 function data(fields: Partial<Settings> = {}, articles: Article[] = []): LoadDataResult {
-  return { articles, sales: [], history: [], expenses: [], tasks: [], settings: { ...settings, ...fields }, drafts: [] };
+  return book({ articles, settings: { ...settings, ...fields } });
 }
 
 type Call = { cmd: string; args: Record<string, unknown> };

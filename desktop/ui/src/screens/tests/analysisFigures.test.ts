@@ -3,7 +3,7 @@
 import { describe, expect, it } from "vitest";
 import type { ArticleStatus } from "../../types";
 import { ageInDays, breakdown, monthFigures, monthOptions, salesWord, stockAge } from "../figures/analysisFigures";
-import { article, expense, sale } from "./fixtures";
+import { article, expense, sale } from "../../tests/fixtures";
 
 // Article costs 1200; the sale brings 3400 of revenue and costs 600 of its own.
 const jacket = article({

@@ -16,31 +16,7 @@ import {
   toggleSelection,
   type ListQuery,
 } from "../articles/articleList";
-
-function article(id: string, over: Partial<Article> = {}): Article {
-  return {
-    id,
-    name: id,
-    category: "",
-    platform: "",
-    sourceUrl: "",
-    sku: "",
-    notes: "",
-    status: "Im Bestand",
-    purchasedAt: "",
-    listedAt: "",
-    askingPriceCents: 0,
-    purchasePriceCents: 0,
-    purchaseShippingCents: 0,
-    preparationCents: 0,
-    packagingCents: 0,
-    otherCostsCents: 0,
-    createdAt: "2026-03-01T10:00:00+00:00",
-    updatedAt: "2026-03-01T10:00:00+00:00",
-    example: false,
-    ...over,
-  };
-}
+import { sale as saleRecord, stockArticle as article } from "../../tests/fixtures";
 
 // 15 March 2026, 12:00 in Berlin (the tests run with TZ=Europe/Berlin).
 const now = new Date(2026, 2, 15, 12, 0, 0);
@@ -146,22 +122,8 @@ describe("the option lists", () => {
 });
 
 describe("the active sale", () => {
-  const sale = (id: string, articleId: string, status: Sale["status"]): Sale => ({
-    id,
-    articleId,
-    status,
-    soldAt: "2026-03-01",
-    salePriceCents: 1000,
-    buyerShippingCents: 0,
-    platformFeesCents: 0,
-    ownShippingCents: 0,
-    otherCostsCents: 0,
-    note: "",
-    createdAt: "2026-03-01T10:00:00+00:00",
-    shippingCarrier: "",
-    trackingNumber: "",
-    shippedAt: "",
-  });
+  const sale = (id: string, articleId: string, status: Sale["status"]): Sale =>
+    saleRecord({ id, articleId, status, soldAt: "2026-03-01", salePriceCents: 1000, createdAt: "2026-03-01T10:00:00+00:00" });
   const sales = [sale("s1", "x", "cancelled"), sale("s2", "y", "active"), sale("s3", "x", "active"), sale("s4", "x", "active")];
   it.each([
     ["the first active sale of the article", "x", "s3"],

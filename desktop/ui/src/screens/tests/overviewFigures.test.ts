@@ -13,7 +13,7 @@ import {
   sixMonthSeries,
   statusCounts,
 } from "../figures/overviewFigures";
-import { article, data, draft, expense, historyEvent, sale, task } from "./fixtures";
+import { article, data, draft, expense, historyEvent, sale, task } from "../../tests/fixtures";
 
 // Article costs 1200 in all; the sale brings 3400 and costs 600 more, so it yields 1600.
 const jacket = article({

@@ -1,6 +1,6 @@
-// Small records for the figure and screen tests: every member filled with a neutral value,
-// the ones a case cares about given.
-import type { Article, Draft, Expense, HistoryEvent, LoadDataResult, Sale, Task } from "../../types";
+// Small records for the page's unit tests (figures, screens, overlays): every member filled with
+// a neutral value, the ones a case cares about given.
+import type { Article, Draft, Expense, HistoryEvent, LoadDataResult, Sale, Task } from "../types";
 
 export function article(fields: Partial<Article> = {}): Article {
   return {
@@ -25,6 +25,20 @@ export function article(fields: Partial<Article> = {}): Article {
     example: false,
     ...fields,
   };
+}
+
+/** A plain stock article named after its id, as the list and bulk tests line them up. */
+export function stockArticle(id: string, fields: Partial<Article> = {}): Article {
+  return article({
+    id,
+    name: id,
+    category: "",
+    platform: "",
+    status: "Im Bestand",
+    createdAt: "2026-03-01T10:00:00+00:00",
+    updatedAt: "2026-03-01T10:00:00+00:00",
+    ...fields,
+  });
 }
 
 export function sale(fields: Partial<Sale> = {}): Sale {
