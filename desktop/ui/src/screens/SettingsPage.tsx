@@ -6,9 +6,7 @@ import { useEffect, useId, useState } from "react";
 import { ArrowRight, Check, ShieldCheck } from "lucide-react";
 import type { LoadDataResult } from "../types";
 import type { RunAction } from "../app/useFrameData";
-import type { FoundUpdate } from "../update/facility";
-import type { UpdateStatus } from "../update/useUpdateFlow";
-import { UpdateSetting } from "../update/UpdateSetting";
+import { UpdateSetting, type UpdateSettingProps } from "../update/UpdateSetting";
 import { backend } from "../backend";
 import { Dialog } from "../components/Dialog";
 import { PageHeading } from "../components/PageHeading";
@@ -16,17 +14,11 @@ import { platformChoices } from "../lib/statuses";
 import { chosenFolder, dashboardModules, settingsPatch, toggleName, usageTypes } from "./settings/choices";
 import "../styles/settings.css";
 
-export interface SettingsPageProps {
+// The update line's properties pass through unchanged.
+export interface SettingsPageProps extends UpdateSettingProps {
   data: LoadDataResult;
   action: RunAction;
   busy: boolean;
-  update: FoundUpdate | null;
-  updateStatus: UpdateStatus;
-  updateProgress: number | null;
-  updateError: string;
-  lastUpdateCheck: Date | null;
-  onCheckUpdates: () => void;
-  onInstallUpdate: () => void;
 }
 
 export function SettingsPage(props: SettingsPageProps) {
