@@ -7,6 +7,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "desktop/shell/app_config.hpp"
@@ -45,9 +46,11 @@ void serve_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-// The page's call: {cmd, args}. The promise resolves with the result or
-// rejects with the error text (WebKit hands it to the page as an Error whose
-// message is exactly that text).
+// The page's call: {cmd, args}. The promise resolves with the result's JSON
+// text, which the page parses once, or rejects with the error text (WebKit
+// hands it to the page as an Error whose message is exactly that text). A
+// string crosses into the page's process as one block; a script value built
+// from the JSON would be serialised member by member, seconds for a large book.
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                            gpointer data) {
   auto* impl = static_cast<MainWindow::Impl*>(data);
@@ -60,7 +63,12 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
       webkit_script_message_reply_return_error_message(held_reply.get(), answer.text.c_str());
       return;
     }
-    GObjectPtr<JSCValue> result(jsc_value_new_from_json(context.get(), answer.text.c_str()));
+    // The bytes go to JSC without a copy: GBytes takes over the answer's text.
+    auto* text = new std::string(std::move(answer.text));
+    GBytes* bytes = g_bytes_new_with_free_func(text->data(), text->size(),
+                                               [](gpointer held) { delete static_cast<std::string*>(held); }, text);
+    GObjectPtr<JSCValue> result(jsc_value_new_string_from_bytes(context.get(), bytes));
+    g_bytes_unref(bytes);
     webkit_script_message_reply_return_value(held_reply.get(), result.get());
   };
 

@@ -1,8 +1,8 @@
 // The real program in a virtual display: WebKitWebDriver starts kontavista
 // (with automation allowed through the test-only variable), and the test talks
 // to the page over the W3C WebDriver protocol: the embedded page loads, the
-// page's calls go through the real command channel into the database, a failed
-// call rejects with its text, and the window draws something. Also the failed
+// page's calls go through the real command channel into the database and are
+// answered as JSON text, a failed call rejects with its text, and the window draws something. Also the failed
 // starts: exit code 101 with the setup message on standard error.
 //
 // Runs under xvfb-run; every request and wait has its own time-out, since a
@@ -131,12 +131,13 @@ class WindowTest : public ::testing::Test {
     return *parsed->find("value");
   }
 
-  // Calls a command through the page's channel: {ok, value} or {ok:false, error, isError}.
+  // Calls a command through the page's channel: {ok, text, value} (the answer
+  // text and what it parses to) or {ok:false, error, isError}.
   json::Value call(const std::string& cmd, const std::string& args_json = "{}") {
     return script(
         "const done = arguments[arguments.length - 1];"
         "window.webkit.messageHandlers.quorvel.postMessage({cmd: " + json_text(cmd) + ", args: " + args_json + "})"
-        ".then(v => done({ok: true, value: v}),"
+        ".then(v => done({ok: true, text: typeof v === 'string', value: typeof v === 'string' ? JSON.parse(v) : v}),"
         "      e => done({ok: false, error: (e instanceof Error) ? e.message : e, isError: e instanceof Error}));",
         true);
   }
@@ -191,13 +192,16 @@ TEST_F(WindowTest, ServesThePageAndAnswersItsCallsFromTheDatabase) {
   }
   EXPECT_EQ(state, "complete|quorvel://localhost/index.html|Quorvel");
 
+  // Answers cross as JSON text, parsed in the page.
   json::Value loaded = call("load_data");
   ASSERT_TRUE(loaded.find("ok") && loaded.find("ok")->as_bool()) << json::to_compact(loaded);
+  EXPECT_TRUE(loaded.find("text")->as_bool());
   EXPECT_TRUE(loaded.find("value")->is_object());
 
   // One action through the channel into the database, seen by the next load.
   json::Value inserted = call("insert_examples");
   ASSERT_TRUE(inserted.find("ok")->as_bool()) << json::to_compact(inserted);
+  EXPECT_TRUE(inserted.find("text")->as_bool());
   EXPECT_TRUE(inserted.find("value")->is_null());
   json::Value reloaded = call("load_data");
   ASSERT_TRUE(reloaded.find("ok")->as_bool());
@@ -213,6 +217,8 @@ TEST_F(WindowTest, ServesThePageAndAnswersItsCallsFromTheDatabase) {
   // The core's update question goes the same way.
   json::Value configured = call("updater_configured");
   EXPECT_TRUE(configured.find("ok")->as_bool()) << json::to_compact(configured);
+  EXPECT_TRUE(configured.find("text")->as_bool());
+  EXPECT_TRUE(configured.find("value")->as_bool());
 
   // The window shows more than one colour once the page has painted (the
   // first frames after loading may still be only the background).

@@ -1,12 +1,15 @@
 // The page's one way to reach the core: the shell's script message handler "quorvel", which
-// answers each posted {cmd, args} with a promise of the command's JSON result. A failed command
-// rejects with its error text itself (a string), whatever shape the engine gave the rejection.
-// A test server may inject its own transport as window.__QUORVEL_INVOKE__; the page uses it when present.
+// answers each posted {cmd, args} with a promise of the command's result as JSON text. The text
+// is parsed here, once: a text crosses from the shell into the page's process as one block, where
+// a script value of a large data set would be copied member by member. A failed command rejects
+// with its error text itself (a string), whatever shape the engine gave the rejection.
+// A test server may inject its own transport as window.__QUORVEL_INVOKE__; the page uses it when
+// present. It answers the result itself, not its text: it runs in the page's own process.
 
 export type Invoke = (cmd: string, args: Record<string, unknown>) => Promise<unknown>;
 
 interface ReplyHandler {
-  postMessage(message: unknown): Promise<unknown>;
+  postMessage(message: unknown): Promise<string>;
 }
 
 declare global {
@@ -35,14 +38,14 @@ export function invoke(cmd: string, args: Record<string, unknown> = {}): Promise
     const injected = window.__QUORVEL_INVOKE__;
     const handler = window.webkit?.messageHandlers?.[HANDLER_NAME];
     if (typeof injected === "function") {
-      pending = injected(cmd, args);
+      pending = Promise.resolve(injected(cmd, args));
     } else if (handler) {
-      pending = handler.postMessage({ cmd, args });
+      pending = Promise.resolve(handler.postMessage({ cmd, args })).then((text) => JSON.parse(text) as unknown);
     } else {
       return Promise.reject("Keine Verbindung zur App.");
     }
   } catch (e) {
     return Promise.reject(errorText(e));
   }
-  return Promise.resolve(pending).catch((e: unknown) => Promise.reject(errorText(e)));
+  return pending.catch((e: unknown) => Promise.reject(errorText(e)));
 }

@@ -88,7 +88,7 @@ describe("backend", () => {
   it("posts {cmd, args} to the shell's message handler when nothing is injected", async () => {
     const posted: unknown[] = [];
     (globalThis as { window?: unknown }).window = {
-      webkit: { messageHandlers: { quorvel: { postMessage: (m: unknown) => (posted.push(m), Promise.resolve(7)) } } },
+      webkit: { messageHandlers: { quorvel: { postMessage: (m: unknown) => (posted.push(m), Promise.resolve("7")) } } },
     };
     await expect(invoke("remove_examples")).resolves.toBe(7);
     expect(posted).toEqual([{ cmd: "remove_examples", args: {} }]);
