@@ -159,9 +159,51 @@ void write_record(Writer& w, const R& rec) {
   w.end_object();
 }
 
+// The length of a record's compact text, exact but for escapes in texts and
+// the digits of numbers (counted at their widest): the writer's buffer is sized
+// from it once, which for the whole data set saves copying tens of megabytes.
+template <class R>
+std::size_t compact_size_hint(const R& rec);
+template <class R, std::enable_if_t<detail::is_record<R>::value, int> = 0>
+std::size_t size_hint(const R& rec);
+
+inline std::size_t size_hint(const std::string& v) { return v.size() + 2; }
+inline std::size_t size_hint(std::int64_t) { return 20; }
+inline std::size_t size_hint(std::uint32_t) { return 10; }
+inline std::size_t size_hint(std::uint64_t) { return 20; }
+inline std::size_t size_hint(bool) { return 5; }
+template <class T>
+std::size_t size_hint(const std::vector<T>& items) {
+  if (items.empty()) return 2;
+  std::size_t n = 1 + items.size();  // brackets and the commas between items
+  for (const T& item : items) n += size_hint(item);
+  return n;
+}
+template <class R, std::enable_if_t<detail::is_record<R>::value, int>>
+std::size_t size_hint(const R& rec) {
+  return compact_size_hint(rec);
+}
+
+// Each member with its quoted name, colon and one comma.
+template <class R>
+std::size_t members_size_hint(const R& rec) {
+  std::size_t n = std::apply(
+      [&](const auto&... f) { return ((f.name.size() + 4 + size_hint(rec.*(f.ptr))) + ... + std::size_t{0}); },
+      Schema<R>::fields);
+  if constexpr (detail::has_input<R>::value) n += members_size_hint(rec.*(Schema<R>::input));
+  return n;
+}
+
+// Braces, less the comma after the last member (every record has members).
+template <class R>
+std::size_t compact_size_hint(const R& rec) {
+  return 1 + members_size_hint(rec);
+}
+
 template <class R>
 std::string to_compact_record(const R& rec) {
   Writer w(Layout::Compact);
+  w.reserve(compact_size_hint(rec));
   write_record(w, rec);
   return w.take();
 }

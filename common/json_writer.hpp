@@ -37,6 +37,10 @@ class Writer {
   // numbers so that it reads back as floating point.
   void floating(double v);
 
+  // Room for `bytes` of text ahead, so that a large text is written into one
+  // buffer instead of being copied on every growth.
+  void reserve(std::size_t bytes) { out_.reserve(bytes); }
+
   const std::string& text() const { return out_; }
   std::string take() { return std::move(out_); }
   Layout layout() const { return layout_; }

@@ -74,6 +74,29 @@ TEST(StoredRecord, WritesTheInputAfterTheFirstOwnMember) {
   EXPECT_EQ(to_compact_record(p), R"({"id":"i","label":"l","amountCents":-5,"flag":true,"extra":""})");
 }
 
+// The writer's buffer is sized from the hint: it must cover the text, and it
+// overcounts only the digits of numbers, each counted at its widest (20 for a
+// 64-bit, 10 for a 32-bit number, 5 for a truth value).
+TEST(CompactSizeHint, CoversTheTextAndOvercountsOnlyNumberDigits) {
+  struct Case {
+    const char* label;
+    std::string text;
+    std::size_t hint;
+    std::size_t digit_slack;
+  };
+  Piece piece{"i", {"l", -5}, true, ""};
+  Piece wide{"abc", {"Jacke \xc3\xa4", INT64_MIN}, false, "x"};
+  Plain empty;
+  Plain full{7, {"a", "bc", ""}, {{"x", 123}, {"", 0}}};
+  const Case cases[] = {
+      {"input members at the top level", to_compact_record(piece), compact_size_hint(piece), (20 - 2) + (5 - 4)},
+      {"widest number, non-ASCII text", to_compact_record(wide), compact_size_hint(wide), 0},
+      {"empty lists", to_compact_record(empty), compact_size_hint(empty), 10 - 1},
+      {"lists of texts and records", to_compact_record(full), compact_size_hint(full), (10 - 1) + (20 - 3) + (20 - 1)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.hint, c.text.size() + c.digit_slack) << c.label << ": " << c.text;
+}
+
 TEST(StoredRecord, ReportsOwnFaultsFirstAndInputFaultsAtTheClosingBrace) {
   struct Case {
     const char* text;

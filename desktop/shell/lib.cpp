@@ -18,6 +18,7 @@
 #include "desktop/shell/startup_failure.hpp"
 #include "desktop/shell/updater/install.hpp"
 #include "desktop/shell/webkit_view.hpp"
+#include "desktop/store/allocator.hpp"
 #include "desktop/store/database.hpp"
 
 namespace quorvel::shell {
@@ -157,6 +158,7 @@ Status setup_app(App& app) {
 }
 
 int run() {
+  keep_freed_memory();
   // The fixed context is built on its own thread with a large stack, then joined.
   ContextJob job;
   pthread_attr_t attributes;

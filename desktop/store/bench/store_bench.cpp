@@ -27,7 +27,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
@@ -37,6 +36,7 @@
 #include <vector>
 
 #include "desktop/records/records.hpp"
+#include "desktop/store/allocator.hpp"
 #include "desktop/store/backup.hpp"
 #include "desktop/store/bench/book.hpp"
 #include "desktop/store/database.hpp"
@@ -52,7 +52,11 @@ using Clock = std::chrono::steady_clock;
 struct Options {
   std::size_t articles = 10'000;
   int runs = 7;
-  bool load_only = false;  // only the load_data part, for profiling it
+  bool load_only = false;       // only the load_data part, for profiling it
+  bool glibc_defaults = false;  // without the program's allocator settings, for comparing
+  // Child run: one first call ("load" or "floor") on the book under book_root.
+  std::string first_call;
+  std::string book_root;
 };
 
 // Stops the program with a message: a failing bench has nothing to report.
@@ -216,16 +220,57 @@ void bench_load_data(Book& book, int runs) {
   std::printf("  %-46s %9.1f ms\n", "load_data + answer", load_and_answer);
   std::printf("  ratio load_data + answer / floor: %.2fx (target: at most 2x) %s\n", ratio,
               ratio <= 2.0 ? "met" : "MISSED");
+}
 
-  // glibc hands the freed records back to the system and maps every large
-  // block afresh, so each call pays the page faults of ~60 MB again. Kept
-  // memory shows what the same code costs without them. Process-wide, so it
-  // comes last.
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
-  double kept_memory = time_load_and_answer(book, runs);
-  std::printf("  with freed memory kept (mallopt M_MMAP_THRESHOLD 64 MB, M_TRIM_THRESHOLD 256 MB):\n");
-  std::printf("  %-46s %9.1f ms, ratio %.2fx\n", "load_data + answer", kept_memory, kept_memory / floor);
+// ---------------------------------------------------------------- first call
+
+// The child's part: opens the book as the program does at its start, then
+// times one first call of load_data with its answer, or of the floor.
+double first_call_ms(const Options& options) {
+  setenv("LOCALAPPDATA", options.book_root.c_str(), 1);
+  AppState state(must(open_database(), "open_database"));
+  auto start = Clock::now();
+  if (options.first_call == "load") {
+    LoadDataResult r = must(load_data(state), "load_data");
+    if (serialize_load_data_result(r).empty()) die("empty answer");
+  } else {
+    DbGuard db = must(lock_db(state), "lock_db");
+    if (read_row_texts(*db) == 0) die("the floor read no rows");
+  }
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Runs this program again as a fresh process for one first call and reads the
+// milliseconds it prints.
+double run_first_call(const Options& options, const Book& book, const char* what) {
+  std::string command = "'" + fs::read_symlink("/proc/self/exe").string() + "' --first-call " + what + " --book '" +
+                        book.root.string() + "'" + (options.glibc_defaults ? " --glibc-defaults" : "");
+  FILE* child = popen(command.c_str(), "r");
+  if (child == nullptr) die("the first-call process did not start");
+  double ms = -1;
+  if (std::fscanf(child, "%lf", &ms) != 1) ms = -1;
+  if (pclose(child) != 0 || ms < 0) die(std::string("the first-call process for ") + what + " failed");
+  return ms;
+}
+
+// The first call in a fresh process, where nothing the allocator or SQLite
+// keeps from an earlier call helps: median of `runs` processes each, the two
+// kinds taking turns.
+void bench_first_call(const Options& options, const Book& book, int runs) {
+  std::vector<double> loads, floors;
+  for (int i = 0; i < runs; ++i) {
+    floors.push_back(run_first_call(options, book, "floor"));
+    loads.push_back(run_first_call(options, book, "load"));
+  }
+  std::sort(loads.begin(), loads.end());
+  std::sort(floors.begin(), floors.end());
+  double load = loads[loads.size() / 2], floor = floors[floors.size() / 2];
+  double ratio = load / floor;
+  std::printf("\nFirst call in a fresh process (median of %d processes each)\n", runs);
+  std::printf("  %-46s %9.1f ms\n", "floor: row texts read, not decoded", floor);
+  std::printf("  %-46s %9.1f ms\n", "load_data + answer", load);
+  std::printf("  first-call ratio load_data + answer / floor: %.2fx (target: at most 2x) %s\n", ratio,
+              ratio <= 2.0 ? "met" : "MISSED");
 }
 
 // ---------------------------------------------------------------- backup
@@ -273,6 +318,13 @@ Options parse_options(int argc, char** argv) {
     std::string_view arg = argv[i];
     if (arg == "--load-only") {
       o.load_only = true;
+    } else if (arg == "--glibc-defaults") {
+      o.glibc_defaults = true;
+    } else if (arg == "--first-call" && i + 1 < argc) {
+      o.first_call = argv[++i];
+      if (o.first_call != "load" && o.first_call != "floor") die("--first-call takes load or floor");
+    } else if (arg == "--book" && i + 1 < argc) {
+      o.book_root = argv[++i];
     } else if ((arg == "--articles" || arg == "--runs") && i + 1 < argc) {
       long value = std::strtol(argv[++i], nullptr, 10);
       if (arg == "--articles") {
@@ -283,7 +335,7 @@ Options parse_options(int argc, char** argv) {
         o.runs = static_cast<int>(value);
       }
     } else {
-      die("usage: store_bench [--articles N] [--runs R] [--load-only]");
+      die("usage: store_bench [--articles N] [--runs R] [--load-only] [--glibc-defaults]");
     }
   }
   return o;
@@ -295,6 +347,13 @@ Options parse_options(int argc, char** argv) {
 int main(int argc, char** argv) {
   using namespace quorvel::bench;
   Options options = parse_options(argc, argv);
+  // The program's own allocator settings, as its start applies them.
+  if (!options.glibc_defaults) quorvel::keep_freed_memory();
+  if (!options.first_call.empty()) {
+    if (options.book_root.empty()) die("--first-call needs --book");
+    std::printf("%.3f\n", first_call_ms(options));
+    return 0;
+  }
 
   std::string pattern = (fs::temp_directory_path() / "quorvel-store-bench-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) die("no temporary folder");
@@ -310,7 +369,10 @@ int main(int argc, char** argv) {
                 n.articles, n.sales, n.history, n.expenses, n.tasks, book.build_ms);
     std::fflush(stdout);
     if (!options.load_only) growth.push_back(bench_backup(book, std::max(1, options.runs / 2 + 1)));
-    if (articles == sizes.back()) bench_load_data(book, options.runs);
+    if (articles == sizes.back()) {
+      bench_load_data(book, options.runs);
+      bench_first_call(options, book, std::max(1, options.runs / 2 + 1));
+    }
   }
   if (!growth.empty()) print_growth(growth, std::max(1, options.runs / 2 + 1));
 
