@@ -1,0 +1,430 @@
+// Benchmark of the real window on a small and a large book: start-up until the
+// overview shows its figures, the switch to the articles, a pasted search until
+// its count shows, clearing it, an edit from Save until the list shows it, and
+// the memory of the program with its web view processes while the articles are
+// open. Each figure is printed for both books with its ratio to the small one.
+//
+// Both books come in through the program's own restore: a book like the store
+// bench's is written into a scratch database, exported as a backup file, and
+// read back with the commands preview_import and confirm_import into a data
+// folder of its own. The program then runs under WebKitWebDriver (start it
+// inside a display, e.g. xvfb-run), and every time is taken in the page from
+// the action until the result has been drawn.
+//
+// Arguments: --articles N (the large book, default 10000; the small one has
+// 10), --runs R (median of R sessions per book, default 1). Exits with 1 when
+// a step fails or shows other counts than the book holds.
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "common/json_value.hpp"
+#include "common/json_writer.hpp"
+#include "desktop/commands/dispatch.hpp"
+#include "desktop/commands/scripted_dialogs.hpp"
+#include "desktop/store/backup.hpp"
+#include "desktop/store/bench/book.hpp"
+#include "desktop/store/database.hpp"
+
+namespace quorvel::bench {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void die(const std::string& what) {
+  std::fprintf(stderr, "window_bench: %s\n", what.c_str());
+  std::exit(1);
+}
+
+template <class T>
+T must(Result<T>&& result, const char* what) {
+  if (!result) die(std::string(what) + ": " + result.error());
+  return std::move(result).value();
+}
+
+std::string json_text(std::string_view s) {
+  std::string out;
+  json::append_escaped(out, s);
+  return out;
+}
+
+// ---------------------------------------------------------------- the books
+
+// Writes the book into a scratch data folder and exports it as a backup file.
+fs::path write_backup(const fs::path& temp, std::size_t articles) {
+  fs::path scratch = temp / ("scratch-" + std::to_string(articles));
+  fs::create_directories(scratch);
+  setenv("LOCALAPPDATA", scratch.c_str(), 1);
+  AppState state(must(open_database(), "open_database"));
+  DbGuard db = must(lock_db(state), "lock_db");
+  Status built = build_book(*db, book_of(articles));
+  if (!built) die("build_book: " + built.error());
+  fs::path file = temp / ("Sicherung-" + std::to_string(articles) + ".json");
+  Status exported = export_snapshot(*db, file);
+  if (!exported) die("export_snapshot: " + exported.error());
+  return file;
+}
+
+// Restores the backup file into a fresh data folder through the commands the
+// backups screen calls.
+fs::path restore_book(const fs::path& temp, std::size_t articles, const fs::path& backup) {
+  fs::path home = temp / ("home-" + std::to_string(articles));
+  fs::create_directories(home);
+  setenv("LOCALAPPDATA", home.c_str(), 1);
+  AppState state(must(open_database(), "open_database"));
+  ScriptedFileDialogs dialogs;
+  dialogs.queue(backup);
+  commands::Env env{&state, &dialogs};
+  json::Value no_args = json::Value::object({});
+  for (const char* name : {"preview_import", "confirm_import"}) {
+    std::optional<commands::Answer> answer = commands::dispatch_command(env, commands::Call{name, no_args});
+    if (!answer || !answer->ok) die(std::string(name) + ": " + (answer ? answer->text : "unknown command"));
+  }
+  return home;
+}
+
+// ---------------------------------------------------------------- WebDriver
+
+std::size_t collect(char* data, std::size_t size, std::size_t n, void* out) {
+  static_cast<std::string*>(out)->append(data, size * n);
+  return size * n;
+}
+
+struct HttpAnswer {
+  long status = 0;
+  std::string body;
+};
+
+HttpAnswer http(const std::string& method, const std::string& url, const std::string& body, long timeout_s) {
+  HttpAnswer answer;
+  CURL* c = curl_easy_init();
+  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.c_str());
+  if (method == "POST") curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.c_str());
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(c, CURLOPT_TIMEOUT, timeout_s);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &collect);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &answer.body);
+  if (curl_easy_perform(c) == CURLE_OK) curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &answer.status);
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(c);
+  return answer;
+}
+
+int free_port() {
+  int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
+  ::close(s);
+  return ntohs(addr.sin_port);
+}
+
+// The longest a single step may take: the large book's slowest steps have
+// taken minutes before.
+constexpr long kStepTimeoutS = 900;
+
+// One WebKitWebDriver with one session of the program on one data folder.
+class Session {
+ public:
+  Session(const fs::path& home) {
+    int port = free_port();
+    base_ = "http://127.0.0.1:" + std::to_string(port);
+    setenv("LOCALAPPDATA", home.c_str(), 1);
+    setenv("QUORVEL_AUTOMATION", "1", 1);
+    driver_ = ::fork();
+    if (driver_ == 0) {
+      std::string arg = "--port=" + std::to_string(port);
+      ::execlp("WebKitWebDriver", "WebKitWebDriver", arg.c_str(), nullptr);
+      ::_exit(127);
+    }
+    bool up = false;
+    for (int i = 0; i < 100 && !up; ++i) {
+      up = http("GET", base_ + "/status", "", 2).status == 200;
+      if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!up) die("WebKitWebDriver did not answer");
+  }
+  ~Session() {
+    if (!id_.empty()) http("DELETE", base_ + "/session/" + id_, "", 30);
+    ::kill(driver_, SIGTERM);
+    ::waitpid(driver_, nullptr, 0);
+  }
+
+  // Starts the program; answers when its window is there.
+  void start(const char* program) {
+    std::string caps = R"({"capabilities":{"alwaysMatch":{"webkitgtk:browserOptions":{"binary":)" +
+                       json_text(program) + R"(,"args":[]}}}})";
+    HttpAnswer created = http("POST", base_ + "/session", caps, 120);
+    if (created.status != 200) die("no session: " + created.body);
+    Result<json::Value> parsed = json::parse_value(created.body);
+    if (!parsed) die("session answer: " + parsed.error());
+    id_ = parsed->find("value")->find("sessionId")->as_string();
+    std::string timeouts = R"({"script":)" + std::to_string(kStepTimeoutS * 1000) + "}";
+    if (http("POST", base_ + "/session/" + id_ + "/timeouts", timeouts, 30).status != 200) die("no time-outs");
+  }
+
+  // The value a script returns; the async form calls its last argument.
+  json::Value script(const std::string& body, bool async = false) {
+    std::string payload = R"({"script":)" + json_text(body) + R"(,"args":[]})";
+    HttpAnswer a = http("POST", base_ + "/session/" + id_ + (async ? "/execute/async" : "/execute/sync"), payload,
+                        kStepTimeoutS + 30);
+    Result<json::Value> parsed = json::parse_value(a.body);
+    if (a.status != 200 || !parsed || parsed->find("value") == nullptr) die("script failed: " + a.body);
+    return *parsed->find("value");
+  }
+
+  pid_t driver() const { return driver_; }
+
+ private:
+  std::string base_;
+  std::string id_;
+  pid_t driver_ = -1;
+};
+
+// Page-side helpers, put before every timed script: waiting for a condition
+// and then for the frame that draws it.
+constexpr const char* kHelpers = R"JS(
+const done = arguments[arguments.length - 1];
+const drawn = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+const until = (test) => new Promise((resolve) => {
+  const check = () => (test() ? resolve() : setTimeout(check, 2));
+  check();
+});
+const count = () => (document.querySelector(".table-toolbar .result-count") || {}).textContent || "";
+const setInput = (input, value) => {
+  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, value);
+  input.dispatchEvent(new Event("input", { bubbles: true }));
+};
+const timed = async (act, test) => {
+  const start = performance.now();
+  act();
+  await until(test);
+  await drawn();
+  return performance.now() - start;
+};
+)JS";
+
+// Milliseconds that a timed script reports.
+double timed_step(Session& s, const std::string& body) {
+  json::Value v = s.script(std::string(kHelpers) + "(async () => {" + body + "})().then(done, (e) => done(String(e)));",
+                           true);
+  switch (v.type()) {
+    case json::Value::Type::Float: return v.as_float();
+    case json::Value::Type::Unsigned: return static_cast<double>(v.as_unsigned());
+    default: die("step failed: " + json::to_compact(v));
+  }
+}
+
+// Waits for a page condition without timing it.
+void wait_for(Session& s, const std::string& test) {
+  timed_step(s, "return timed(() => {}, () => " + test + ");");
+}
+
+// ---------------------------------------------------------------- memory
+
+// Resident memory of the driver's descendants (the program and the web view's
+// processes), in megabytes.
+double descendants_rss_mb(pid_t root) {
+  std::vector<pid_t> tree{root};
+  bool grew = true;
+  while (grew) {
+    grew = false;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      std::string name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      pid_t pid = std::stoi(name);
+      if (std::find(tree.begin(), tree.end(), pid) != tree.end()) continue;
+      std::ifstream stat(entry.path() / "stat");
+      std::string line;
+      std::getline(stat, line);
+      std::size_t close = line.rfind(')');
+      if (close == std::string::npos) continue;
+      int parent = 0;
+      char state = 0;
+      if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) != 2) continue;
+      if (std::find(tree.begin(), tree.end(), parent) != tree.end()) {
+        tree.push_back(pid);
+        grew = true;
+      }
+    }
+  }
+  double kb = 0;
+  for (std::size_t i = 1; i < tree.size(); ++i) {  // the driver itself is no part of the program
+    std::ifstream status("/proc/" + std::to_string(tree[i]) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.starts_with("VmRSS:")) kb += std::strtod(line.c_str() + 6, nullptr);
+  }
+  return kb / 1024.0;
+}
+
+// ---------------------------------------------------------------- one session
+
+struct Figures {
+  double startup_ms = 0;
+  double to_articles_ms = 0;
+  double search_ms = 0;
+  double clear_ms = 0;
+  double edit_ms = 0;
+  double memory_mb = 0;
+};
+
+Figures measure(const fs::path& home, std::size_t articles, int run) {
+  Figures f;
+  Session s(home);
+  auto start = Clock::now();
+  s.start(QUORVEL_PROGRAM);
+  // Start-up: polled from here, since the page itself starts only on the way.
+  for (;;) {
+    json::Value shown = s.script("return document.querySelectorAll('.overview-page .metric-value').length > 0;");
+    if (shown.type() == json::Value::Type::Bool && shown.as_bool()) break;
+    if (Clock::now() - start > std::chrono::seconds(kStepTimeoutS)) die("the overview never showed its figures");
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  wait_for(s, "true");  // the frame that draws the figures
+  f.startup_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+
+  const std::string total = std::to_string(articles) + " Treffer";
+  f.to_articles_ms = timed_step(
+      s, "return timed(() => [...document.querySelectorAll('nav[aria-label=\"Hauptnavigation\"] button')]"
+         ".find((b) => b.textContent.trim() === 'Artikel').click(),"
+         "() => count() === " + json_text(total) + " && document.querySelector('.article-table tbody tr'));");
+
+  // The store bench's book numbers its SKUs from KV-100000: one hit in any book.
+  f.search_ms = timed_step(
+      s, "const box = document.querySelector('input[aria-label=\"Artikel suchen\"]');"
+         "return timed(() => setInput(box, 'KV-100007'), () => count() === '1 Treffer');");
+  f.clear_ms = timed_step(
+      s, "return timed(() => document.querySelector('button[aria-label=\"Suche löschen\"]').click(),"
+         "() => count() === " + json_text(total) + ");");
+
+  // The edit: the first row's drawer, Bearbeiten, a new name; timed from Save.
+  std::string name = "Bearbeitet im Lauf " + std::to_string(run);
+  wait_for(s, "(document.querySelector('.article-table tbody tr').click(), true)");
+  wait_for(s, "(() => { const b = [...document.querySelectorAll('button')].find((x) => x.textContent.trim() === "
+              "'Bearbeiten'); if (b) b.click(); return !!b; })()");
+  wait_for(s, "!!document.querySelector('[role=\"dialog\"][aria-label=\"Artikel bearbeiten\"], "
+              "[role=\"dialog\"][aria-labelledby]') && !![...document.querySelectorAll('label')]"
+              ".find((l) => l.textContent.trim() === 'Name')");
+  f.edit_ms = timed_step(
+      s, "const label = [...document.querySelectorAll('label')].find((l) => l.textContent.trim() === 'Name');"
+         "setInput(document.getElementById(label.htmlFor), " + json_text(name) + ");"
+         "await drawn();"
+         "const save = [...document.querySelectorAll('button[type=\"submit\"]')]"
+         ".find((b) => b.textContent.trim() === 'Änderungen speichern');"
+         "return timed(() => save.click(), () => [...document.querySelectorAll('.article-table tbody tr')]"
+         ".some((r) => r.textContent.includes(" + json_text(name) + ")) && count() === " + json_text(total) + ");");
+
+  f.memory_mb = descendants_rss_mb(s.driver());
+  return f;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+Figures median_of(const std::vector<Figures>& runs) {
+  auto pick = [&](double Figures::*m) {
+    std::vector<double> v;
+    for (const Figures& f : runs) v.push_back(f.*m);
+    return median(v);
+  };
+  return Figures{pick(&Figures::startup_ms), pick(&Figures::to_articles_ms), pick(&Figures::search_ms),
+                 pick(&Figures::clear_ms),   pick(&Figures::edit_ms),        pick(&Figures::memory_mb)};
+}
+
+struct Options {
+  std::size_t articles = 10'000;
+  int runs = 1;
+};
+
+Options parse_options(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if ((arg == "--articles" || arg == "--runs") && i + 1 < argc) {
+      long value = std::strtol(argv[++i], nullptr, 10);
+      if (arg == "--articles") {
+        if (value < 10) die("--articles takes a number of at least 10");
+        o.articles = static_cast<std::size_t>(value);
+      } else {
+        if (value < 1 || value > 100) die("--runs takes a number from 1 to 100");
+        o.runs = static_cast<int>(value);
+      }
+    } else {
+      die("usage: window_bench [--articles N] [--runs R]");
+    }
+  }
+  return o;
+}
+
+}  // namespace
+}  // namespace quorvel::bench
+
+int main(int argc, char** argv) {
+  using namespace quorvel::bench;
+  Options options = parse_options(argc, argv);
+  if (std::getenv("DISPLAY") == nullptr) die("no display: run it inside one, e.g. xvfb-run -a window_bench");
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+
+  std::string pattern = (fs::temp_directory_path() / "quorvel-window-bench-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) die("no temporary folder");
+  fs::path temp = pattern;
+
+  const std::size_t sizes[] = {10, options.articles};
+  Figures figures[2];
+  for (int b = 0; b < 2; ++b) {
+    std::size_t articles = sizes[b];
+    auto start = Clock::now();
+    fs::path home = restore_book(temp, articles, write_backup(temp, articles));
+    std::printf("Book of %zu articles restored from its backup in %.0f ms\n", articles,
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    std::fflush(stdout);
+    std::vector<Figures> runs;
+    for (int r = 0; r < options.runs; ++r) runs.push_back(measure(home, articles, r));
+    figures[b] = median_of(runs);
+  }
+
+  std::printf("\nThe window, median of %d session(s) per book\n", options.runs);
+  std::printf("  %-52s %12s %12s %8s\n", "", (std::to_string(sizes[0]) + " art.").c_str(),
+              (std::to_string(sizes[1]) + " art.").c_str(), "ratio");
+  auto row = [&](const char* what, double Figures::*m, const char* unit) {
+    double small = figures[0].*m, large = figures[1].*m;
+    std::printf("  %-52s %9.0f %-2s %9.0f %-2s %7.1fx\n", what, small, unit, large, unit, large / small);
+  };
+  row("start-up until the overview shows its figures", &Figures::startup_ms, "ms");
+  row("Overview -> Articles", &Figures::to_articles_ms, "ms");
+  row("paste a search until the count shows", &Figures::search_ms, "ms");
+  row("clear the search", &Figures::clear_ms, "ms");
+  row("edit one article: Save until the list shows it", &Figures::edit_ms, "ms");
+  row("memory (RSS), program and web view, Articles open", &Figures::memory_mb, "MB");
+
+  std::error_code ec;
+  fs::remove_all(temp, ec);
+  return 0;
+}
