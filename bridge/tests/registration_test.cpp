@@ -199,36 +199,28 @@ TEST_F(RegistrationTest, RegistersEveryBrowserItCanAndNamesEachOneThatFailed) {
   const std::string not_a_directory = system_text(ENOTDIR);
   struct Case {
     const char* name;
-    void (*block)(const RegistrationTest& t);
+    std::vector<fs::path> in_the_way;  // plain files made before registering
     bool chrome_registered;
     bool chromium_registered;
     std::string err;
   };
   const std::vector<Case> cases = {
-      {"a file in place of Chromium's folder",
-       [](const RegistrationTest& t) { file_in_the_way(t.config() / "chromium"); }, true, false,
+      {"a file in place of Chromium's folder", {config() / "chromium"}, true, false,
        "Chromium: " + not_a_directory + "\n"},
-      {"a file in place of Chromium's NativeMessagingHosts",
-       [](const RegistrationTest& t) { file_in_the_way(t.chromium_hosts()); }, true, false,
+      {"a file in place of Chromium's NativeMessagingHosts", {chromium_hosts()}, true, false,
        "Chromium: " + not_a_directory + "\n"},
-      {"a folder with contents in place of Chromium's entry",
-       [](const RegistrationTest& t) { file_in_the_way(t.chromium_entry() / "inside"); }, true,
-       false, "Chromium: " + system_text(EISDIR) + "\n"},
-      {"a file in place of Google Chrome's folder",
-       [](const RegistrationTest& t) { file_in_the_way(t.config() / "google-chrome"); }, false,
-       true, "Google Chrome: " + not_a_directory + "\n"},
-      {"both folders blocked",
-       [](const RegistrationTest& t) {
-         file_in_the_way(t.config() / "google-chrome");
-         file_in_the_way(t.chromium_hosts());
-       },
-       false, false, "Google Chrome: " + not_a_directory + "; Chromium: " + not_a_directory + "\n"},
+      {"a folder with contents in place of Chromium's entry", {chromium_entry() / "inside"}, true, false,
+       "Chromium: " + system_text(EISDIR) + "\n"},
+      {"a file in place of Google Chrome's folder", {config() / "google-chrome"}, false, true,
+       "Google Chrome: " + not_a_directory + "\n"},
+      {"both folders blocked", {config() / "google-chrome", chromium_hosts()}, false, false,
+       "Google Chrome: " + not_a_directory + "; Chromium: " + not_a_directory + "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(config());
     fs::remove_all(data_root());
-    c.block(*this);
+    for (const fs::path& p : c.in_the_way) file_in_the_way(p);
     auto r = run({"--register"}, env());
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.exit_code, 1);
@@ -247,6 +239,7 @@ TEST_F(RegistrationTest, RegistersEveryBrowserItCanAndNamesEachOneThatFailed) {
     EXPECT_FALSE(fs::is_symlink(entry()));
     EXPECT_FALSE(fs::is_symlink(chromium_entry()));
     EXPECT_FALSE(fs::exists(manifest()));
+    for (const fs::path& p : c.in_the_way) EXPECT_EQ(read_file(p), "in the way") << p;
   }
 }
 
