@@ -81,15 +81,18 @@ class ReadTransaction {
  public:
   explicit ReadTransaction(sqlite::Connection& conn) : conn_(conn) {
     if (conn_.in_transaction()) return;  // the caller's own holds already
-    open_ = conn_.exec("BEGIN").ok() && conn_.exec("SELECT count(*) FROM sqlite_schema").ok();
+    began_ = conn_.exec("BEGIN").ok();
+    // The first read takes the lock; a file it cannot read is the copy's to
+    // report, not this hold's.
+    if (began_) (void)conn_.exec("SELECT count(*) FROM sqlite_schema");
   }
   ~ReadTransaction() {
-    if (open_) rollback_if_open(conn_);
+    if (began_) rollback_if_open(conn_);
   }
 
  private:
   sqlite::Connection& conn_;
-  bool open_ = false;
+  bool began_ = false;
 };
 
 // Brings the schema to the current version. The caller has read `version`.
@@ -157,9 +160,11 @@ Result<fs::path> safety_backup(sqlite::Connection& conn, std::string_view reason
   fs::path target = folder / name;
   QV_TRY(fs::path source, database_file());
   // A byte copy of the checkpointed main file, written whole or not at all.
-  // SQLite's online backup would give the same pages but not the same bytes:
-  // it rewrites the change counter in the copy's header, and took longer in
-  // the measurement of the store's benchmark.
+  // SQLite's online backup gives the same pages but not the same bytes: it
+  // rewrites the change counter, the schema cookie and the version-valid-for
+  // number in the copy's header. It was about a fifth faster on a 123 MB
+  // database (safety_copy_bench: 0.57 s against 0.71 s), which does not
+  // outweigh a copy that is the database file byte for byte.
   ReadTransaction hold(conn);
   if (Status copied = copy_file_whole(source, target, steps); !copied) return copy_failed(copied.error());
   return target;

@@ -10,9 +10,15 @@
 // file or fails PRAGMA integrity_check, so the small run in the test suite
 // checks the bench itself, never its speed.
 //
-// Measured on the development machine (shared with other builds; RelWithDebInfo,
-// median of 5), 50,000 articles, a database file of MEASURED_MB:
-//   MEASURED_FIGURES
+// Measured on the development machine (shared with other builds; RelWithDebInfo),
+// 50,000 articles, a database file of 122.6 MB, two runs (median of 5 and 7):
+//   floor 824 / 772 ms; store's copy 784 / 706 ms (0.95x / 0.91x the floor),
+//   byte-identical; online backup 616 / 572 ms (0.75x / 0.74x the floor),
+//   3 of 122,634,240 bytes differ, at offsets 27, 43 and 95: the change
+//   counter, the schema cookie and the version-valid-for number of the header.
+// The store keeps the byte copy: it is the database file exactly, and a
+// safety copy is taken only before a migration or a restore, where a fifth of
+// a second on a very large book does not count.
 #include <sqlite3.h>
 
 #include <algorithm>
