@@ -435,7 +435,9 @@ TEST_F(BackupTest, AnExportTheRestoreWouldRefuseIsNotWrittenAndTheEarlierFileSta
     EXPECT_LE(std::stoull(digits(m[1].str())), size + 10);
     EXPECT_GT(std::stoull(digits(m[1].str())), c.limit);
     EXPECT_EQ(digits(m[2].str()), std::to_string(c.limit));
-    if (c.limit == 1000) EXPECT_EQ(m[2].str(), "1.000");
+    if (c.limit == 1000) {
+      EXPECT_EQ(m[2].str(), "1.000");
+    }
     EXPECT_EQ(read_file(target), "alte Sicherung");
     EXPECT_EQ(mode_of(target), 0600u);
   }
