@@ -59,10 +59,9 @@ export function ArticleTable({ hits, sales, onSelect }: ArticleTableProps) {
     measureElement: (element, entry, instance) => measureElement(element, entry, instance) || ROW_ESTIMATE,
   });
 
+  // Checked after every redraw: a banner or the bulk panel above the table moves the rows down.
   useLayoutEffect(() => {
-    const body = bodyRef.current;
-    if (!body) return;
-    const top = body.getBoundingClientRect().top + window.scrollY;
+    const top = documentTop(bodyRef.current);
     if (top !== bodyTop) setBodyTop(top);
   });
 
@@ -114,6 +113,13 @@ export function ArticleTable({ hits, sales, onSelect }: ArticleTableProps) {
       </table>
     </div>
   );
+}
+
+/** The distance from the top of the document, whatever the window's scroll position. */
+function documentTop(element: HTMLElement | null): number {
+  let top = 0;
+  for (let at = element; at; at = at.offsetParent as HTMLElement | null) top += at.offsetTop;
+  return top;
 }
 
 /** The height of rows that are not drawn; hidden from assistive technology and the pointer. */
