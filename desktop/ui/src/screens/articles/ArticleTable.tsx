@@ -20,7 +20,7 @@ interface ArticleTableProps {
 }
 
 /** The height of a row before it is measured: name and category line with the cell padding. */
-export const ROW_ESTIMATE = 58;
+export const ROW_ESTIMATE = 56;
 /** Rows drawn beyond each edge of the window, so scrolling and Tab find the next row ready. */
 const OVERSCAN = 10;
 const COLUMNS = 7;

@@ -6,6 +6,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Article, LoadDataResult, Sale, SavedView } from "../../types";
 import { mount, type Mounted } from "../../components/tests/dom";
 import { ArticlesPage } from "../ArticlesPage";
+import { ROW_ESTIMATE } from "../articles/ArticleTable";
 import { data as book, sale as saleRecord, stockArticle as article } from "../../tests/fixtures";
 
 const calls = vi.hoisted(() => ({ list: [] as [string, unknown[]][] }));
@@ -392,7 +393,7 @@ describe("a long list", () => {
   it("scrolling draws the rows at the new place, and the new order after a sort", () => {
     show(book10k());
     const first = Number($(".article-table tbody tr[aria-rowindex]")!.getAttribute("aria-rowindex"));
-    scrollTo(5000 * 58);
+    scrollTo(5000 * ROW_ESTIMATE);
     const indexes = rowIndexes();
     expect(indexes[0]).toBeGreaterThan(first + 4000);
     expect(indexes.length).toBeLessThan(100);
@@ -412,7 +413,7 @@ describe("a long list", () => {
     show(book10k());
     const link = $(".article-table tbody tr[aria-rowindex='3'] .table-link") as HTMLButtonElement;
     act(() => link.focus());
-    scrollTo(5000 * 58);
+    scrollTo(5000 * ROW_ESTIMATE);
     expect(document.activeElement).toBe(link);
     expect(rowIndexes()).toContain(3);
     expect(rowIndexes()[1]).toBeGreaterThan(4000);
