@@ -6,6 +6,7 @@ import { useCallback, useEffect, useState } from "react";
 import { X } from "lucide-react";
 import type { Article, Draft, Sale, SettingsPatch } from "../types";
 import { backend } from "../backend";
+import { articlesById, historyOfArticle, salesById, salesOfArticle } from "../lib/bookIndex";
 import { Notice } from "../components/Notice";
 import { Onboarding } from "../screens/Onboarding";
 import { OverviewPage } from "../screens/OverviewPage";
@@ -79,8 +80,8 @@ export function AppShell() {
     setSidebarOpen(false);
     setSelected(null);
   };
-  const findArticle = (a: Article) => data.articles.find((x) => x.id === a.id) ?? a;
-  const findSale = (s: Sale) => data.sales.find((x) => x.id === s.id) ?? s;
+  const findArticle = (a: Article) => articlesById(data.articles).get(a.id) ?? a;
+  const findSale = (s: Sale) => salesById(data.sales).get(s.id) ?? s;
 
   const renderPage = () => {
     switch (page) {
@@ -112,7 +113,7 @@ export function AppShell() {
             action={runAction}
             busy={busy}
             openArticle={(id) => {
-              const article = data.articles.find((a) => a.id === id);
+              const article = articlesById(data.articles).get(id);
               if (article) setSelected(article);
             }}
           />
@@ -169,8 +170,8 @@ export function AppShell() {
       {drawerArticle && (
         <ArticleDrawer
           article={drawerArticle}
-          sales={data.sales.filter((s) => s.articleId === drawerArticle.id)}
-          history={data.history.filter((h) => h.articleId === drawerArticle.id)}
+          sales={salesOfArticle(data.sales, drawerArticle.id)}
+          history={historyOfArticle(data.history, drawerArticle.id)}
           onClose={() => setSelected(null)}
           onEdit={() => {
             setFormTarget(drawerArticle);

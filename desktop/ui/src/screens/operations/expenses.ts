@@ -34,11 +34,10 @@ export interface CategorySum {
 
 /** The sum per category in the category order; categories that sum to 0 are left out. */
 export function categorySums(expenses: readonly Expense[]): CategorySum[] {
+  const cents = new Map<string, number>();
+  for (const e of expenses) cents.set(e.category, (cents.get(e.category) ?? 0) + e.amountCents);
   return expenseCategories
-    .map((category) => ({
-      category,
-      cents: expenses.filter((e) => e.category === category).reduce((sum, e) => sum + e.amountCents, 0),
-    }))
+    .map((category) => ({ category, cents: cents.get(category) ?? 0 }))
     .filter((s) => s.cents !== 0);
 }
 
