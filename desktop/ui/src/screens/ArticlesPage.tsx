@@ -14,6 +14,7 @@ import { isActiveStatus } from "../lib/statuses";
 import {
   articleHits,
   BULK_LIMIT,
+  canBulkArchive,
   categoryOptions,
   initialQuery,
   platformOptions,
@@ -48,6 +49,9 @@ export function ArticlesPage({ data, onCreate, onSelect, action, busy }: Article
   const active = articles.filter((a) => isActiveStatus(a.status)).length;
   const hits = articleHits(articles, list, new Date());
   const selected = selectedHits(hits, selection);
+  // The archive question stands for the selected hits as they are now; once they cannot be
+  // archived (none left, or one already archived) it closes and stays closed.
+  if (confirmArchive && !canBulkArchive(selected)) setConfirmArchive(false);
 
   const toggleBulkMode = () => {
     setBulkMode((on) => !on);

@@ -17,8 +17,8 @@ import { expenseCategories } from "../lib/statuses";
 import {
   categorySums,
   checkExpenseForm,
-  expenseMonths,
   largestCategory,
+  periodMonths,
   shownExpenses,
   totalCents,
   type ExpenseFormValues,
@@ -51,7 +51,7 @@ export function ExpensesPage({ data, action, busy }: ExpensesPageProps) {
   const [confirming, setConfirming] = useState<string | null>(null);
   const { register, handleSubmit, reset } = useForm<ExpenseFormValues>({ defaultValues: emptyForm() });
 
-  const months = expenseMonths(data.expenses);
+  const months = periodMonths(data.expenses, period);
   const shown = shownExpenses(data.expenses, period);
   const total = totalCents(shown);
   const sums = categorySums(shown);

@@ -86,8 +86,10 @@ describe("SettingsPage", () => {
       { update_settings: () => settings },
     );
     await settle();
-    // The select shows its first option, but the stored text is what goes back.
-    expect(container.querySelector("select")!.selectedIndex).toBe(0);
+    // The select names the stored text, which is also what goes back.
+    const usage = container.querySelector("select")!;
+    expect([...usage.options].map((o) => o.text)).toEqual(["Gelegentlich", "Regelmäßig", "Täglich"]);
+    expect(usage.options[usage.selectedIndex].text).toBe("Täglich");
     await click(button(container, "Einstellungen speichern"));
     expect(action).toHaveBeenCalledWith(expect.any(Function), "Einstellungen gespeichert.");
     expect(savedPatch()).toEqual([
