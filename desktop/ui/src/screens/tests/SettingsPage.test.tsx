@@ -278,6 +278,15 @@ describe("the Updates line", () => {
     expect(props.onInstallUpdate).toHaveBeenCalledTimes(1);
   });
 
+  it("shows a failed check in red while a found update names the status", async () => {
+    const failed = "Die Update-Suche konnte nicht abgeschlossen werden. Bitte später erneut versuchen.";
+    const { container } = render({ update: found, updateStatus: "error", updateError: failed });
+    await settle();
+    const updates = line(container);
+    expect(updates.querySelector('[aria-live="polite"]')!.textContent).toContain("ist verfügbar.");
+    expect(updates.querySelector('.update-error[role="alert"]')!.textContent).toBe(failed);
+  });
+
   it("shows a failed check as the status text and not twice", async () => {
     const failed = "Die Update-Suche konnte nicht abgeschlossen werden. Bitte später erneut versuchen.";
     const { container } = render({ updateStatus: "error", updateError: failed });
