@@ -5,10 +5,10 @@
 // the drawer and the import preview, and a failed manual update check while an update is known.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { loadData, onboarded, openSession, skipReason } from "./session.mjs";
+import { loadData, onboarded, openSession, outputDir, skipReason } from "./session.mjs";
 
 const missing = skipReason();
 
@@ -169,6 +169,8 @@ describe("stored values, the current selection and failures in sight", { skip: m
     await alert.waitFor();
     assert.match(await alert.innerText(), /Link muss mit http:\/\/ oder https:\/\/ beginnen\./);
     assert.ok(await onTop(alert), "nothing covers the message");
+    await mkdir(outputDir, { recursive: true });
+    await page.screenshot({ path: join(outputDir, "article-form-error-1280x820.png") });
 
     await form.getByLabel("Quell- oder Angebotslink", { exact: true }).fill("https://example.org/tasche");
     await form.getByRole("button", { name: "Artikel speichern" }).click();
@@ -191,6 +193,8 @@ describe("stored values, the current selection and failures in sight", { skip: m
     assert.match(await alert.innerText(), /Dieser Statuswechsel ist nicht erlaubt\./);
     assert.ok(await onTop(alert), "nothing covers the message");
     assert.equal(await page.getByRole("alert").count(), 1, "announced once");
+    await mkdir(outputDir, { recursive: true });
+    await page.screenshot({ path: join(outputDir, "drawer-error-1280x820.png") });
 
     await drawer.getByRole("button", { name: "Schließen", exact: true }).click();
     await drawer.waitFor({ state: "detached" });
@@ -246,6 +250,8 @@ describe("stored values, the current selection and failures in sight", { skip: m
     assert.match(await alert.innerText(), /Bitte zuerst eine Datei prüfen/);
     assert.ok(await onTop(alert), "nothing covers the message");
     assert.equal(await dialog.getByRole("button", { name: "Import bestätigen" }).count(), 0, "no dead end");
+    await mkdir(outputDir, { recursive: true });
+    await page.screenshot({ path: join(outputDir, "import-retry-1280x820.png") });
 
     s.core.queueDialog(json);
     await dialog.getByRole("button", { name: "Datei erneut prüfen" }).click();
