@@ -142,119 +142,119 @@ export function AppShell() {
 
   const drawerArticle = selected ? findArticle(selected) : null;
 
-  return (
-    <FrameErrorProvider value={errorHold}>
-      <div className="app-shell">
-        <Sidebar page={page} open={sidebarOpen} onNavigate={navigate} />
-        <div className="main-column">
-          <TopBar
-            page={page}
-            draftCount={data.drafts.length}
-            onToggleSidebar={() => setSidebarOpen((open) => !open)}
-            onReviewDraft={() => setDraft(data.drafts[0] ?? null)}
-            onNewArticle={() => setFormTarget("new")}
-          />
-          <main className="content">
-            {/* While a dialog covers the content, the topmost dialog shows the error instead. */}
-            {error && !dialogOpen && <ErrorBanner message={error} onClose={clearError} />}
-            <UpdateBanner flow={updates} />
-            {renderPage()}
-          </main>
-        </div>
-
-        {drawerArticle && (
-          <ArticleDrawer
-            article={drawerArticle}
-            sales={data.sales.filter((s) => s.articleId === drawerArticle.id)}
-            history={data.history.filter((h) => h.articleId === drawerArticle.id)}
-            onClose={() => setSelected(null)}
-            onEdit={() => {
-              setFormTarget(drawerArticle);
-              setSelected(null);
-            }}
-            onSale={() => {
-              setSaleArticle(drawerArticle);
-              setSelected(null);
-            }}
-            onShipment={setShipmentSale}
-            onReturn={setReturnSale}
-            onCancelSale={setCancellationSale}
-            action={runAction}
-            busy={busy}
-          />
-        )}
-        {formTarget && (
-          <ArticleForm
-            article={formTarget === "new" ? undefined : formTarget}
-            platforms={data.settings.platforms}
-            onSave={async (input) => {
-              const done =
-                formTarget === "new"
-                  ? await runAction(() => backend.createArticle(input), "Artikel erfasst.")
-                  : await runAction(() => backend.editArticle(formTarget.id, input), "Artikel gespeichert.");
-              if (done) setFormTarget(null);
-              return done;
-            }}
-            onClose={() => setFormTarget(null)}
-            busy={busy}
-          />
-        )}
-        {saleArticle && (
-          <SaleForm
-            article={saleArticle}
-            onSave={async (input) => {
-              const done = await runAction(() => backend.recordSale(input), "Verkauf erfasst.");
-              if (done) setSaleArticle(null);
-              return done;
-            }}
-            onClose={() => setSaleArticle(null)}
-            busy={busy}
-          />
-        )}
-        {shipmentSale && (
-          <ShipmentForm
-            sale={findSale(shipmentSale)}
-            onSave={async (carrier, tracking, shippedAt) => {
-              const done = await runAction(
-                () => backend.recordShipment(shipmentSale.id, carrier, tracking, shippedAt),
-                "Versand gespeichert.",
-              );
-              if (done) setShipmentSale(null);
-              return done;
-            }}
-            onClose={() => setShipmentSale(null)}
-            busy={busy}
-          />
-        )}
-        {returnSale && (
-          <SaleReversalDialog
-            mode="return"
-            sale={returnSale}
-            onSave={async (note) => {
-              const done = await runAction(() => backend.recordReturn(returnSale.id, note), "Rückgabe dokumentiert.");
-              if (done) setReturnSale(null);
-              return done;
-            }}
-            onClose={() => setReturnSale(null)}
-            busy={busy}
-          />
-        )}
-        {cancellationSale && (
-          <SaleReversalDialog
-            mode="cancel"
-            sale={cancellationSale}
-            onSave={async (note) => {
-              const done = await runAction(() => backend.cancelSale(cancellationSale.id, note), "Verkauf storniert.");
-              if (done) setCancellationSale(null);
-              return done;
-            }}
-            onClose={() => setCancellationSale(null)}
-            busy={busy}
-          />
-        )}
-        {draft && <DraftReview draft={draft} onClose={() => setDraft(null)} action={runAction} busy={busy} />}
-        {notice && <Notice message={notice} onClose={() => setNotice("")} />}
+  // Inside the frame every dialog can show the error text, which it would otherwise cover.
+  const frame = (
+    <div className="app-shell">
+      <Sidebar page={page} open={sidebarOpen} onNavigate={navigate} />
+      <div className="main-column">
+        <TopBar
+          page={page}
+          draftCount={data.drafts.length}
+          onToggleSidebar={() => setSidebarOpen((open) => !open)}
+          onReviewDraft={() => setDraft(data.drafts[0] ?? null)}
+          onNewArticle={() => setFormTarget("new")}
+        />
+        <main className="content">
+          {/* While a dialog covers the content, the topmost dialog shows the error instead. */}
+          {error && !dialogOpen && <ErrorBanner message={error} onClose={clearError} />}
+          <UpdateBanner flow={updates} />
+          {renderPage()}
+        </main>
       </div>
-    </FrameErrorProvider>
+
+      {drawerArticle && (
+        <ArticleDrawer
+          article={drawerArticle}
+          sales={data.sales.filter((s) => s.articleId === drawerArticle.id)}
+          history={data.history.filter((h) => h.articleId === drawerArticle.id)}
+          onClose={() => setSelected(null)}
+          onEdit={() => {
+            setFormTarget(drawerArticle);
+            setSelected(null);
+          }}
+          onSale={() => {
+            setSaleArticle(drawerArticle);
+            setSelected(null);
+          }}
+          onShipment={setShipmentSale}
+          onReturn={setReturnSale}
+          onCancelSale={setCancellationSale}
+          action={runAction}
+          busy={busy}
+        />
+      )}
+      {formTarget && (
+        <ArticleForm
+          article={formTarget === "new" ? undefined : formTarget}
+          platforms={data.settings.platforms}
+          onSave={async (input) => {
+            const done =
+              formTarget === "new"
+                ? await runAction(() => backend.createArticle(input), "Artikel erfasst.")
+                : await runAction(() => backend.editArticle(formTarget.id, input), "Artikel gespeichert.");
+            if (done) setFormTarget(null);
+            return done;
+          }}
+          onClose={() => setFormTarget(null)}
+          busy={busy}
+        />
+      )}
+      {saleArticle && (
+        <SaleForm
+          article={saleArticle}
+          onSave={async (input) => {
+            const done = await runAction(() => backend.recordSale(input), "Verkauf erfasst.");
+            if (done) setSaleArticle(null);
+            return done;
+          }}
+          onClose={() => setSaleArticle(null)}
+          busy={busy}
+        />
+      )}
+      {shipmentSale && (
+        <ShipmentForm
+          sale={findSale(shipmentSale)}
+          onSave={async (carrier, tracking, shippedAt) => {
+            const done = await runAction(
+              () => backend.recordShipment(shipmentSale.id, carrier, tracking, shippedAt),
+              "Versand gespeichert.",
+            );
+            if (done) setShipmentSale(null);
+            return done;
+          }}
+          onClose={() => setShipmentSale(null)}
+          busy={busy}
+        />
+      )}
+      {returnSale && (
+        <SaleReversalDialog
+          mode="return"
+          sale={returnSale}
+          onSave={async (note) => {
+            const done = await runAction(() => backend.recordReturn(returnSale.id, note), "Rückgabe dokumentiert.");
+            if (done) setReturnSale(null);
+            return done;
+          }}
+          onClose={() => setReturnSale(null)}
+          busy={busy}
+        />
+      )}
+      {cancellationSale && (
+        <SaleReversalDialog
+          mode="cancel"
+          sale={cancellationSale}
+          onSave={async (note) => {
+            const done = await runAction(() => backend.cancelSale(cancellationSale.id, note), "Verkauf storniert.");
+            if (done) setCancellationSale(null);
+            return done;
+          }}
+          onClose={() => setCancellationSale(null)}
+          busy={busy}
+        />
+      )}
+      {draft && <DraftReview draft={draft} onClose={() => setDraft(null)} action={runAction} busy={busy} />}
+      {notice && <Notice message={notice} onClose={() => setNotice("")} />}
+    </div>
   );
+  return <FrameErrorProvider value={errorHold}>{frame}</FrameErrorProvider>;
 }
