@@ -3,11 +3,11 @@
 // of its own beyond the last load_data answer.
 
 import { useCallback, useEffect, useState } from "react";
-import { X } from "lucide-react";
 import type { Article, Draft, Sale, SettingsPatch } from "../types";
 import { backend } from "../backend";
 import { articlesById, historyOfArticle, salesById, salesOfArticle } from "../lib/bookIndex";
 import { Notice } from "../components/Notice";
+import { ErrorBanner, FrameErrorProvider, useFrameErrorHold } from "../components/FrameError";
 import { Onboarding } from "../screens/Onboarding";
 import { OverviewPage } from "../screens/OverviewPage";
 import { ArticlesPage } from "../screens/ArticlesPage";
@@ -44,6 +44,7 @@ export function AppShell() {
 
   const showNotice = useCallback((text: string) => setNotice(text), [setNotice]);
   const clearError = useCallback(() => setError(""), [setError]);
+  const { hold: errorHold, dialogOpen } = useFrameErrorHold(error, clearError);
   const updates = useUpdateFlow(showNotice, clearError);
   const { checkForUpdate } = updates;
 
@@ -142,7 +143,8 @@ export function AppShell() {
 
   const drawerArticle = selected ? findArticle(selected) : null;
 
-  return (
+  // Inside the frame every dialog can show the error text, which it would otherwise cover.
+  const frame = (
     <div className="app-shell">
       <Sidebar page={page} open={sidebarOpen} onNavigate={navigate} />
       <div className="main-column">
@@ -154,14 +156,8 @@ export function AppShell() {
           onNewArticle={() => setFormTarget("new")}
         />
         <main className="content">
-          {error && (
-            <div className="error-banner" role="alert">
-              <span>{error}</span>
-              <button type="button" className="icon-button" aria-label="Fehler schließen" onClick={() => setError("")}>
-                <X size={16} aria-hidden="true" />
-              </button>
-            </div>
-          )}
+          {/* While a dialog covers the content, the topmost dialog shows the error instead. */}
+          {error && !dialogOpen && <ErrorBanner message={error} onClose={clearError} />}
           <UpdateBanner flow={updates} />
           {renderPage()}
         </main>
@@ -261,4 +257,5 @@ export function AppShell() {
       {notice && <Notice message={notice} onClose={() => setNotice("")} />}
     </div>
   );
+  return <FrameErrorProvider value={errorHold}>{frame}</FrameErrorProvider>;
 }

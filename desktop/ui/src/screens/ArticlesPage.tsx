@@ -14,6 +14,7 @@ import {
   activeArticleCount,
   articleHits,
   BULK_LIMIT,
+  canBulkArchive,
   categoryOptions,
   initialQuery,
   platformOptions,
@@ -49,6 +50,9 @@ export function ArticlesPage({ data, onCreate, onSelect, action, busy }: Article
   // without a new answer or a new search, and need not filter and sort the book again.
   const hits = useMemo(() => articleHits(articles, list, new Date()), [articles, list]);
   const selected = useMemo(() => selectedHits(hits, selection), [hits, selection]);
+  // The archive question stands for the selected hits as they are now; once they cannot be
+  // archived (none left, or one already archived) it closes and stays closed.
+  if (confirmArchive && !canBulkArchive(selected)) setConfirmArchive(false);
 
   const toggleBulkMode = () => {
     setBulkMode((on) => !on);

@@ -17,8 +17,8 @@ import { expenseCategories } from "../lib/statuses";
 import {
   categorySums,
   checkExpenseForm,
-  expenseMonths,
   largestCategory,
+  periodMonths,
   shownExpenses,
   totalCents,
   type ExpenseFormValues,
@@ -52,7 +52,7 @@ export function ExpensesPage({ data, action, busy }: ExpensesPageProps) {
   const { register, handleSubmit, reset } = useForm<ExpenseFormValues>({ defaultValues: emptyForm() });
 
   // Worked out once per data answer and period; the form's typing and the busy flag only redraw.
-  const months = useMemo(() => expenseMonths(data.expenses), [data.expenses]);
+  const months = useMemo(() => periodMonths(data.expenses, period), [data.expenses, period]);
   const { shown, total, sums, largest } = useMemo(() => {
     const list = shownExpenses(data.expenses, period);
     const perCategory = categorySums(list);
