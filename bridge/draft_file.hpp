@@ -10,7 +10,8 @@
 
 namespace quorvel::bridge {
 
-// Creates the inbox with its missing parents, writes the draft and renames it.
+// Creates the inbox with its missing parents (new folders 0700), writes the
+// draft into a new 0600 file and renames it.
 // Fails with the system's text; a ".tmp" file left by a failed write or rename
 // stays (the desktop program ignores it).
 Status write_draft_file(const std::filesystem::path& inbox, const Draft& draft);

@@ -1,7 +1,9 @@
-// Chrome on Linux finds a native messaging host through a file named after the
-// host in "NativeMessagingHosts" under its per-user configuration folder. The
-// entry here is a symbolic link to the manifest, so that the manifest itself
-// stays in the program's own folder, as the registry value does on Windows.
+// Chrome-family browsers on Linux find a native messaging host through a file
+// named after the host in "NativeMessagingHosts" under their per-user
+// configuration folder: Google Chrome in "google-chrome", Chromium (the one a
+// distribution ships) in "chromium". Each entry here is a symbolic link to the
+// manifest, so that the manifest itself stays in the program's own folder, as
+// the registry value does on Windows.
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,32 +21,43 @@ namespace {
 
 namespace fs = std::filesystem;
 
+struct Browser {
+  const char* name;    // as the user knows it, for messages
+  const char* folder;  // its folder in the configuration folder
+};
+
+constexpr Browser kBrowsers[] = {
+    {"Google Chrome", "google-chrome"},
+    {"Chromium", "chromium"},
+};
+
 const char* non_empty_env(const char* name) {
   const char* v = std::getenv(name);
   return v && *v ? v : nullptr;
 }
 
-// ${XDG_CONFIG_HOME:-$HOME/.config}/google-chrome/NativeMessagingHosts
-Result<fs::path> hosts_folder() {
-  fs::path config;
-  if (const char* v = non_empty_env("XDG_CONFIG_HOME")) config = v;
-  else if (const char* h = non_empty_env("HOME")) config = fs::path(h) / ".config";
-  else return fail("HOME fehlt");
-  return config / "google-chrome" / "NativeMessagingHosts";
+// ${XDG_CONFIG_HOME:-$HOME/.config}
+Result<fs::path> config_folder() {
+  if (const char* v = non_empty_env("XDG_CONFIG_HOME")) return fs::path(v);
+  if (const char* h = non_empty_env("HOME")) return fs::path(h) / ".config";
+  return fail("HOME fehlt");
 }
 
-}  // namespace
+fs::path hosts_folder(const fs::path& config, const Browser& b) {
+  return config / b.folder / "NativeMessagingHosts";
+}
 
-Status set_host_entry(std::string_view host, const fs::path& manifest) {
-  QV_TRY(fs::path folder, hosts_folder());
+std::string entry_name(std::string_view host) { return std::string(host) + ".json"; }
+
+Status set_entry_in(const fs::path& folder, std::string_view host, const fs::path& manifest) {
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return fail(ec.message());
 
-  // A new link under a name of its own, renamed over the entry: Chrome sees
-  // either the old entry or the new one, and a second registration replaces
-  // the first without a gap.
-  const std::string name = std::string(host) + ".json";
+  // A new link under a name of its own, renamed over the entry: the browser
+  // sees either the old entry or the new one, and a second registration
+  // replaces the first without a gap.
+  const std::string name = entry_name(host);
   const fs::path entry = folder / name;
   const fs::path temp = folder / ("." + name + "." + new_id() + ".tmp");
   if (::symlink(manifest.c_str(), temp.c_str()) != 0) return fail(system_text(errno));
@@ -56,10 +69,27 @@ Status set_host_entry(std::string_view host, const fs::path& manifest) {
   return {};
 }
 
+}  // namespace
+
+Status set_host_entry(std::string_view host, const fs::path& manifest) {
+  QV_TRY(fs::path config, config_folder());
+  // Every browser gets its chance; the message names each one left without
+  // an entry, so that the user knows which one to look at.
+  std::string failures;
+  for (const Browser& b : kBrowsers) {
+    Status s = set_entry_in(hosts_folder(config, b), host, manifest);
+    if (s) continue;
+    if (!failures.empty()) failures += "; ";
+    failures += std::string(b.name) + ": " + s.error();
+  }
+  if (!failures.empty()) return fail(failures);
+  return {};
+}
+
 void remove_host_entry(std::string_view host) {
-  auto folder = hosts_folder();
-  if (!folder) return;
-  ::unlink((*folder / (std::string(host) + ".json")).c_str());
+  auto config = config_folder();
+  if (!config) return;
+  for (const Browser& b : kBrowsers) ::unlink((hosts_folder(*config, b) / entry_name(host)).c_str());
 }
 
 Result<fs::path> running_program_path() {

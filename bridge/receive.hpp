@@ -4,12 +4,13 @@
 
 #include <cstdint>
 
+#include "common/draft.hpp"
 #include "common/result.hpp"
 
 namespace quorvel::bridge {
 
 // Largest message Chrome may hand us; the length prefix must lie in 1..this.
-inline constexpr std::uint32_t kMaxMessageBytes = 32'768;
+inline constexpr std::uint32_t kMaxMessageBytes = kMaxDraftMessageBytes;
 inline constexpr const char* kTooLargeText = "Nachricht zu groß";
 
 // Reads one framed message from in_fd and answers on out_fd. On failure the

@@ -1,5 +1,5 @@
-// `--register` and `--unregister`: installing and removing the bridge as
-// Chrome's native messaging host for the current user.
+// `--register` and `--unregister`: installing and removing the bridge as the
+// native messaging host of the current user's Chrome-family browsers.
 #pragma once
 
 #include "common/result.hpp"
@@ -7,11 +7,13 @@
 namespace quorvel::bridge {
 
 // Writes the manifest naming this program file into <root>/Kontavista/bridge
-// and points Chrome's entry for the host at it. Fails with the system's text,
-// or "LOCALAPPDATA fehlt" when the root is unknown (then nothing is written).
+// and points each browser's entry for the host at it. Fails with the system's
+// text, or "LOCALAPPDATA fehlt" when the root is unknown (then nothing is
+// written); a browser whose entry failed is named in the text, and the other
+// browsers' entries are made all the same.
 Status register_host();
 
-// Removes Chrome's entry, then the manifest if the root is known. Ignores
+// Removes the browsers' entries, then the manifest if the root is known. Ignores
 // every failure: removing what is not there is no fault.
 void unregister_host();
 

@@ -12,6 +12,21 @@
 
 namespace quorvel {
 
+// The largest message the bridge takes from the browser: the length prefix
+// must lie in 1..this.
+inline constexpr std::uint32_t kMaxDraftMessageBytes = 32'768;
+
+// The largest inbox file the desktop program reads; anything larger was not
+// written by the bridge and is passed over unread. The bridge writes the five
+// values of one message, and each takes no more bytes in the file than in the
+// message: the JSON reader refuses raw control bytes in strings, so every
+// byte that the writer escapes arrived escaped at least as long (a short
+// escape such as \n is written short again, every other one as \u00XX). Add
+// the identifier, the time stamp, a price of at most 12 digits and the seven
+// member names, under 200 bytes together, and a draft file stays below the
+// message limit plus 1 KiB.
+inline constexpr std::uintmax_t kMaxDraftFileBytes = kMaxDraftMessageBytes + 1024;
+
 struct Draft {
   std::string id;
   std::string title;

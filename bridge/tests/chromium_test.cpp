@@ -64,8 +64,9 @@ TEST(Chromium, SendsADraftThroughTheRegisteredHostAndReadsTheReply) {
   { std::ofstream(manifest, std::ios::binary | std::ios::trunc) << text; }
 
   // Chromium looks for hosts in "NativeMessagingHosts" of its profile folder,
-  // which for Chrome's default profile is where the entry was made.
-  const fs::path profile = config / "google-chrome";
+  // by default "chromium" in the configuration folder, where the entry was
+  // made. Headless it would take a temporary profile, so the folder is named.
+  const fs::path profile = config / "chromium";
   const std::string ext = "--load-extension=" + std::string(BRIDGE_TEST_EXTENSION_DIR);
   std::vector<std::string> args = {kChromium,
                                    "--headless",

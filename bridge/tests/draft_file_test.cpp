@@ -1,6 +1,7 @@
 // Writing a draft file: the temporary name is opened exclusively, so a link
 // planted under it cannot redirect the write.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -58,6 +59,38 @@ TEST(WriteDraftFile, RefusesToWriteThroughAnythingAlreadyUnderTheTemporaryName) 
     EXPECT_FALSE(fs::exists(inbox / (sample().id + ".json")));
     fs::remove(tmp_file);
   }
+}
+
+mode_t mode_of(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+TEST(WriteDraftFile, MakesNewFoldersAndTheDraftPrivateWhateverTheUmask) {
+  for (mode_t mask : {mode_t{022}, mode_t{000}, mode_t{0277}}) {
+    SCOPED_TRACE(mask);
+    TempFolder tmp;
+    const fs::path inbox = tmp.path() / "Kontavista" / "data" / "inbox";
+    mode_t old = ::umask(mask);
+    auto written = write_draft_file(inbox, sample());
+    ::umask(old);
+    ASSERT_TRUE(written) << written.error();
+    for (const fs::path& folder : {tmp.path() / "Kontavista", tmp.path() / "Kontavista" / "data", inbox}) {
+      EXPECT_EQ(mode_of(folder), 0700u) << folder;
+    }
+    EXPECT_EQ(mode_of(inbox / (sample().id + ".json")), 0600u);
+  }
+}
+
+TEST(WriteDraftFile, LeavesTheModeOfAnExistingInboxAsItIs) {
+  TempFolder tmp;
+  const fs::path inbox = tmp.path() / "inbox";
+  fs::create_directories(inbox);
+  ASSERT_EQ(::chmod(inbox.c_str(), 0750), 0);
+  ASSERT_TRUE(write_draft_file(inbox, sample()));
+  EXPECT_EQ(mode_of(inbox), 0750u);
+  EXPECT_EQ(mode_of(inbox / (sample().id + ".json")), 0600u);
 }
 
 }  // namespace

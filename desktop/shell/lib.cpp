@@ -15,6 +15,7 @@
 #include "desktop/commands/dispatch.hpp"
 #include "desktop/shell/app_config.hpp"
 #include "desktop/shell/assets.hpp"
+#include "desktop/shell/build_variant.hpp"
 #include "desktop/shell/startup_failure.hpp"
 #include "desktop/shell/updater/install.hpp"
 #include "desktop/shell/webkit_view.hpp"
@@ -60,16 +61,14 @@ void* context_thread(void* data) {
   return nullptr;
 }
 
-bool automation_requested() {
-  const char* value = std::getenv(config::kAutomationVariable);
-  return value != nullptr && std::string(value) == "1";
-}
+// A failed start is also shown in a dialog, except in the WebDriver test build,
+// where nobody could close it.
+constexpr bool kStartFailureDialog = !kWebDriverBuild;
 
 class ShellApp : public App {
  public:
-  ShellApp(AppContext context, bool automation)
+  explicit ShellApp(AppContext context)
       : context_(std::move(context)),
-        automation_(automation),
         channel_(&commands::dispatch_command, &dialogs_),
         updates_(UpdateCommands::Hooks{
             .post = [](std::function<void()> task) { post_to_main(std::move(task)); },
@@ -103,13 +102,14 @@ class ShellApp : public App {
       return;
     }
     Result<std::unique_ptr<MainWindow>> window =
-        MainWindow::create(gtk_app, ViewOptions{context_.assets, &channel_, automation_});
-    if (!window) stop_program("Failed to setup app: " + window.error(), !automation_);
+        MainWindow::create(gtk_app, ViewOptions{context_.assets, &channel_});
+    if (!window) stop_program("Failed to setup app: " + window.error(), kStartFailureDialog);
     window_ = std::move(*window);
     dialogs_.set_parent(window_->window());
 
     Status setup = setup_app(*this);
-    if (!setup) stop_program("Failed to setup app: error encountered during setup hook: " + setup.error(), !automation_);
+    if (!setup) stop_program("Failed to setup app: error encountered during setup hook: " + setup.error(),
+                             kStartFailureDialog);
     channel_.open();
   }
 
@@ -139,7 +139,6 @@ class ShellApp : public App {
   }
 
   AppContext context_;
-  bool automation_;
   GtkFileDialogs dialogs_;
   CommandChannel channel_;
   UpdateCommands updates_;
@@ -175,17 +174,16 @@ int run() {
     return kStartupFailureExitCode;
   }
 
-  bool automation = automation_requested();
   if (!gtk_init_check(nullptr, nullptr))
     stop_program("Quorvel konnte nicht gestartet werden: keine grafische Anzeige verfügbar", false);
 
   // Not a unique application: a second start opens its own window, as a plain
   // program would.
   GtkApplication* gtk_app = gtk_application_new(config::kIdentifier, G_APPLICATION_NON_UNIQUE);
-  if (gtk_app == nullptr) stop_program("Quorvel konnte nicht gestartet werden: GtkApplication", !automation);
+  if (gtk_app == nullptr) stop_program("Quorvel konnte nicht gestartet werden: GtkApplication", kStartFailureDialog);
   gtk_window_set_default_icon_name(config::kIdentifier);
 
-  ShellApp shell(std::move(*job.context), automation);
+  ShellApp shell(std::move(*job.context));
   g_signal_connect(gtk_app, "activate", G_CALLBACK(+[](GtkApplication* a, gpointer data) {
                      static_cast<ShellApp*>(data)->activate(a);
                    }),

@@ -116,6 +116,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return TRUE;
 }
 
+#ifdef QUORVEL_WEBDRIVER_HOOK
 WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
   return static_cast<MainWindow::Impl*>(data)->view;
 }
@@ -127,6 +128,7 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), data);
 }
+#endif
 
 }  // namespace
 
@@ -146,10 +148,10 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(GtkApplication* app, View
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, config::kAppScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, config::kAppScheme);
-  if (options.automation) {
-    webkit_web_context_set_automation_allowed(context, TRUE);
-    g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), raw);
-  }
+#ifdef QUORVEL_WEBDRIVER_HOOK
+  webkit_web_context_set_automation_allowed(context, TRUE);
+  g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), raw);
+#endif
 
   impl->content = webkit_user_content_manager_new();
   if (!webkit_user_content_manager_register_script_message_handler_with_reply(impl->content, "quorvel", nullptr)) {
@@ -158,9 +160,13 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(GtkApplication* app, View
   }
   g_signal_connect(impl->content, "script-message-with-reply-received::quorvel", G_CALLBACK(on_script_message), raw);
 
+#ifdef QUORVEL_WEBDRIVER_HOOK
   impl->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                            impl->content, "is-controlled-by-automation",
-                                            options.automation ? TRUE : FALSE, nullptr));
+                                            impl->content, "is-controlled-by-automation", TRUE, nullptr));
+#else
+  impl->view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", impl->content, nullptr));
+#endif
   g_object_unref(impl->content);  // the view holds it now
   if (impl->view == nullptr) return fail("Web-Ansicht konnte nicht erstellt werden");
   g_signal_connect(impl->view, "decide-policy", G_CALLBACK(on_decide_policy), raw);

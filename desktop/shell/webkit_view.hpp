@@ -1,7 +1,8 @@
 // The window "main" with its web view: the page served from the embedded
 // assets under the application's own scheme, the command channel as a script
 // message handler with reply, navigation kept inside the application, and the
-// hook through which WebDriver drives the window in tests.
+// hook through which WebDriver drives the window (compiled into the test build
+// only, see build_variant.hpp).
 #pragma once
 
 #include <gtk/gtk.h>
@@ -19,9 +20,6 @@ namespace quorvel::shell {
 struct ViewOptions {
   std::span<const EmbeddedAsset> assets;
   CommandChannel* channel = nullptr;
-  // Only when the test harness asks for it: allow a WebDriver session to take
-  // over this window's view.
-  bool automation = false;
 };
 
 class MainWindow {

@@ -1,9 +1,14 @@
-// Replacing a file's whole content so that it is never seen half written: the
-// exports write into a new file beside the target, push it to the disk and
-// rename it over the target. A full disk or any other write failure therefore
-// leaves an earlier file of the same name exactly as it was.
+// Writing a file so that it is whole or absent: the bytes go into a new file
+// beside the target, are pushed to the disk, and the file is renamed to the
+// target's name, after which the folder is pushed to the disk too. A full
+// disk or any other failure removes the temporary file and leaves the target's
+// name exactly as it was: an earlier file there stays untouched, and no new
+// file appears under it.
 #pragma once
 
+#include <unistd.h>
+
+#include <cstddef>
 #include <filesystem>
 #include <string_view>
 
@@ -11,9 +16,26 @@
 
 namespace quorvel {
 
+// The calls of a write that fail for reasons outside the program (a full
+// disk, a failing device, a vanished folder). The system's own by default;
+// tests put in one that fails at a chosen step as those would.
+struct FileSteps {
+  ssize_t (*write)(int fd, const void* bytes, std::size_t size) = ::write;
+  int (*fsync)(int fd) = ::fsync;
+  int (*rename)(const char* from, const char* to) = ::rename;
+};
+
 // Writes `bytes` as the new content of `target`, creating it or replacing an
-// existing file in one rename. On failure the system's message text is
-// answered, the temporary file is removed and `target` is untouched.
-Status replace_file_contents(const std::filesystem::path& target, std::string_view bytes);
+// existing file in one rename. A replaced file's mode carries over to the new
+// one; a new file gets the mode the umask gives. On failure the system's
+// message text is answered and `target` is untouched.
+Status replace_file_contents(const std::filesystem::path& target, std::string_view bytes,
+                             const FileSteps& steps = {});
+
+// Copies `source` byte for byte to `target`, which is created 0600 whatever
+// the umask (a file of that name would be replaced). On failure the system's
+// message text is answered and nothing is left under `target`'s name.
+Status copy_file_whole(const std::filesystem::path& source, const std::filesystem::path& target,
+                       const FileSteps& steps = {});
 
 }  // namespace quorvel

@@ -76,6 +76,17 @@ Result<std::string> read_backup_bytes(const fs::path& path) {
   return bytes;
 }
 
+// 123456789 as "123.456.789", the way a German reader writes a number.
+std::string grouped(std::uintmax_t n) {
+  std::string digits = std::to_string(n);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
+    out += digits[i];
+  }
+  return out;
+}
+
 // Size check, read, parse and validation: the same for preview and restore.
 Result<Snapshot> read_checked_snapshot(const fs::path& path) {
   QV_TRY(std::string bytes, read_backup_bytes(path));
@@ -152,7 +163,7 @@ Status replace_books(sqlite::Connection& conn, const Snapshot& s) {
 
 }  // namespace
 
-Status export_snapshot(sqlite::Connection& conn, const fs::path& path) {
+Status export_snapshot(sqlite::Connection& conn, const fs::path& path, std::uintmax_t max_bytes) {
   Snapshot snapshot;
   QV_TRY(snapshot.settings, load_settings(conn));
   snapshot.formatVersion = kSnapshotFormatVersion;
@@ -162,7 +173,14 @@ Status export_snapshot(sqlite::Connection& conn, const fs::path& path) {
   QV_TRY(snapshot.history, list_history(conn));
   QV_TRY(snapshot.expenses, list_expenses(conn));
   QV_TRY(snapshot.tasks, list_tasks(conn));
-  return replace_file_contents(path, serialize_snapshot_pretty(snapshot));
+  std::string bytes = serialize_snapshot_pretty(snapshot);
+  // A backup that the restore would refuse is no backup: it is not written,
+  // and an earlier file at the path stays as it was.
+  if (bytes.size() > max_bytes) {
+    return fail("Sicherung nicht geschrieben: Sie wäre " + grouped(bytes.size()) +
+                " Bytes groß, wiederherstellen lassen sich Dateien bis " + grouped(max_bytes) + " Bytes.");
+  }
+  return replace_file_contents(path, bytes);
 }
 
 Status validate_snapshot(const Snapshot& s, const SnapshotLimits& limits) {

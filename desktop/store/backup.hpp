@@ -36,8 +36,12 @@ struct SnapshotLimits {
 // ---- inner operations
 
 // Writes the backup file of the whole database to `path`, replacing an earlier
-// file only once the new one is complete. The caller holds the database lock.
-Status export_snapshot(sqlite::Connection& conn, const std::filesystem::path& path);
+// file only once the new one is complete (and keeping that file's mode). A
+// backup of more than `max_bytes`, the most the restore reads, is refused with
+// a message naming its size and the limit, and nothing is written. The caller
+// holds the database lock.
+Status export_snapshot(sqlite::Connection& conn, const std::filesystem::path& path,
+                       std::uintmax_t max_bytes = kMaxBackupFileBytes);
 
 // Nothing, or the first failing check's message. Every reference is checked
 // against the snapshot itself; needs no connection.

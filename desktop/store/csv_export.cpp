@@ -89,7 +89,8 @@ struct ExportKindRow {
 
 const ExportKindRow* find_export_kind(std::string_view kind) {
   static const ExportKindRow kinds[] = {
-      {"json", "Quorvel Backup", "json", "quorvel-export.json", export_snapshot},
+      {"json", "Quorvel Backup", "json", "quorvel-export.json",
+       [](sqlite::Connection& conn, const fs::path& path) { return export_snapshot(conn, path); }},
       {"csv", "CSV Tabelle", "csv", "quorvel-export.csv", export_articles_csv},
       {"expenses", "CSV Tabelle", "csv", "quorvel-ausgaben.csv", export_expenses_csv},
   };

@@ -36,7 +36,7 @@ std::string expenses_csv(const std::vector<Expense>& expenses);
 // ---- inner operations; the caller holds the database lock
 
 // Read everything first, then replace the target's content in one step; an
-// earlier file of the same name survives every failure.
+// earlier file of the same name survives every failure and keeps its mode.
 Status export_articles_csv(sqlite::Connection& conn, const std::filesystem::path& path);
 Status export_expenses_csv(sqlite::Connection& conn, const std::filesystem::path& path);
 

@@ -3,12 +3,15 @@
 #include "desktop/store/database.hpp"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <system_error>
 
 #include "common/app_data.hpp"
 #include "common/clock.hpp"
 #include "common/ids.hpp"
+#include "common/private_files.hpp"
 #include "common/text.hpp"
 
 namespace quorvel {
@@ -56,6 +59,42 @@ Result<fs::path> database_file() {
   return dir / kDatabaseFileName;
 }
 
+// Creates the database file empty and 0600 when it does not exist yet, before
+// SQLite opens it: SQLite would create it 0644 under the usual umask, and it
+// gives its write-ahead log and shared-memory file the database file's own
+// mode, so all three stay private. An existing file keeps its mode.
+Status create_database_file(const fs::path& file) {
+  int fd = create_private_file(file);
+  if (fd >= 0) {
+    ::close(fd);
+    return {};
+  }
+  if (errno == EEXIST) return {};
+  return fail(std::generic_category().message(errno));
+}
+
+// A read transaction held while the main file is copied. While the
+// connection reads the main file alone (the log is empty after the
+// checkpoint), no other connection can checkpoint into it, and in rollback
+// mode none can commit; the copy is then one consistent state.
+class ReadTransaction {
+ public:
+  explicit ReadTransaction(sqlite::Connection& conn) : conn_(conn) {
+    if (conn_.in_transaction()) return;  // the caller's own holds already
+    began_ = conn_.exec("BEGIN").ok();
+    // The first read takes the lock; a file it cannot read is the copy's to
+    // report, not this hold's.
+    if (began_) (void)conn_.exec("SELECT count(*) FROM sqlite_schema");
+  }
+  ~ReadTransaction() {
+    if (began_) rollback_if_open(conn_);
+  }
+
+ private:
+  sqlite::Connection& conn_;
+  bool began_ = false;
+};
+
 // Brings the schema to the current version. The caller has read `version`.
 Status migrate(sqlite::Connection& conn, std::int64_t version, const fs::path& file) {
   if (version >= 3) return fail(kNewerDatabaseText);
@@ -82,9 +121,7 @@ Status migrate(sqlite::Connection& conn, std::int64_t version, const fs::path& f
 Result<fs::path> data_dir() {
   QV_TRY(fs::path root, program_folder());
   fs::path dir = root / "data";
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) return fail(ec.message());
+  QV_CHECK(create_private_folders(dir));
   return dir;
 }
 
@@ -95,6 +132,7 @@ Result<std::string> data_path() {
 
 Result<sqlite::Connection> open_database() {
   QV_TRY(fs::path file, database_file());
+  QV_CHECK(create_database_file(file));
   QV_TRY(auto conn, sqlite::Connection::open(
                         file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
                                            SQLITE_OPEN_NOMUTEX));
@@ -108,12 +146,11 @@ Result<sqlite::Connection> open_database() {
   return conn;
 }
 
-Result<fs::path> safety_backup(sqlite::Connection& conn, std::string_view reason) {
+Result<fs::path> safety_backup(sqlite::Connection& conn, std::string_view reason, const FileSteps& steps) {
+  auto copy_failed = [](const std::string& why) { return fail(kSafetyCopyFailedText + why); };
   QV_TRY(fs::path dir, data_dir());
   fs::path folder = dir / kSafetyBackupFolderName;
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return fail(ec.message());
+  if (Status made = create_private_folders(folder); !made) return copy_failed(made.error());
   // Writes the whole write-ahead log into the main file, so that the main file
   // alone holds every committed write. A checkpoint that another connection
   // blocked answers a row saying so; the copy is still taken.
@@ -122,8 +159,14 @@ Result<fs::path> safety_backup(sqlite::Connection& conn, std::string_view reason
                      new_id() + ".db";
   fs::path target = folder / name;
   QV_TRY(fs::path source, database_file());
-  fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
-  if (ec) return fail(ec.message());
+  // A byte copy of the checkpointed main file, written whole or not at all.
+  // SQLite's online backup gives the same pages but not the same bytes: it
+  // rewrites the change counter, the schema cookie and the version-valid-for
+  // number in the copy's header. It was about a fifth faster on a 123 MB
+  // database (safety_copy_bench: 0.57 s against 0.71 s), which does not
+  // outweigh a copy that is the database file byte for byte.
+  ReadTransaction hold(conn);
+  if (Status copied = copy_file_whole(source, target, steps); !copied) return copy_failed(copied.error());
   return target;
 }
 

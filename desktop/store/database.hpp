@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "common/result.hpp"
+#include "desktop/store/atomic_file.hpp"
 #include "desktop/store/poisonable_mutex.hpp"
 #include "desktop/store/sqlite.hpp"
 
@@ -23,25 +24,34 @@ inline constexpr std::int64_t kSchemaVersion = 2;
 
 inline constexpr const char* kDatabaseLockedText = "Datenbank gesperrt";
 inline constexpr const char* kNewerDatabaseText = "Die Datenbank stammt aus einer neueren App-Version.";
+// Followed by the system's reason.
+inline constexpr const char* kSafetyCopyFailedText = "Sicherheitskopie konnte nicht geschrieben werden: ";
 
-// <root>/Kontavista/data, created with all missing parents on every call.
-// Fails with "LOCALAPPDATA fehlt" or the file system's message.
+// <root>/Kontavista/data, created with all missing parents on every call
+// (each new folder 0700, existing ones as they are). Fails with
+// "LOCALAPPDATA fehlt" or the file system's message.
 Result<std::filesystem::path> data_dir();
 
 // The database file's path as text for display (ill-formed characters become
 // U+FFFD). Opens nothing; creates the data folder like data_dir.
 Result<std::string> data_path();
 
-// Opens (or creates) the database, enforces foreign keys, sets the busy
+// Opens (or creates, 0600) the database, enforces foreign keys, sets the busy
 // time-out, migrates to the current schema after a safety copy of an existing
 // file, and switches the journal to WAL. A newer schema is refused untouched.
 // Called once at start, before any command can arrive.
 Result<sqlite::Connection> open_database();
 
-// Copies the database file into "safety-backups" after writing the whole WAL
-// into it, and answers the copy's path. `reason` is part of the file name
-// ("pre-migration", "pre-import"). The caller holds the connection exclusively.
-Result<std::filesystem::path> safety_backup(sqlite::Connection& conn, std::string_view reason);
+// Copies the database file into "safety-backups" (made 0700 if missing) after
+// writing the whole WAL into it, and answers the copy's path. `reason` is part
+// of the file name ("pre-migration", "pre-import"). The copy is 0600 and whole
+// or absent: when the folder or the copy cannot be written, nothing stays
+// under a copy's name and the answer is "Sicherheitskopie konnte nicht
+// geschrieben werden: " with the system's reason. The caller holds the
+// connection exclusively and has no transaction open. `steps` lets tests fail
+// the writing as a full disk would.
+Result<std::filesystem::path> safety_backup(sqlite::Connection& conn, std::string_view reason,
+                                            const FileSteps& steps = {});
 
 // The state every command receives: the connection behind the database lock,
 // and the backup file that the last restore preview checked behind its own

@@ -1,13 +1,15 @@
 #include "desktop/store/inbox.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <memory>
+#include <optional>
 #include <system_error>
 
+#include "common/private_files.hpp"
 #include "desktop/store/articles.hpp"
 
 namespace quorvel {
@@ -18,9 +20,7 @@ namespace {
 Result<fs::path> inbox_dir() {
   QV_TRY(fs::path data, data_dir());
   fs::path inbox = data / kInboxFolderName;
-  std::error_code ec;
-  fs::create_directories(inbox, ec);
-  if (ec) return fail(ec.message());
+  QV_CHECK(create_private_folders(inbox));
   return inbox;
 }
 
@@ -32,17 +32,37 @@ bool has_json_extension(const std::string& name) {
   return name.compare(dot + 1, std::string::npos, "json") == 0;
 }
 
-// The whole file, or nothing when it cannot be read (a folder, no access).
-// Plain stdio: iostreams throw on a folder, which must only skip the entry.
-std::optional<std::string> read_whole(const fs::path& file) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), std::fclose);
-  if (!in) return std::nullopt;
+// The whole file, or nothing when it is not a draft the bridge could have
+// written. Anyone who can write into the inbox can put anything there under a
+// ".json" name: a pipe, a socket, a device, a folder, a link to one of them, a
+// huge file. Opening does not block (a pipe without a writer opens at once)
+// and never makes a terminal the program's own, and what is judged is the
+// opened file itself, not the name, which could be swapped in between: only a
+// regular file of at most kMaxDraftFileBytes is read, and no more than that
+// is ever read from it.
+std::optional<std::string> read_draft_file(const fs::path& file) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct CloseFd {
+    int fd;
+    ~CloseFd() { ::close(fd); }
+  } close_fd{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (static_cast<std::uintmax_t>(st.st_size) > kMaxDraftFileBytes) return std::nullopt;
   std::string bytes;
   char buf[8192];
-  std::size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, in.get())) > 0) bytes.append(buf, got);
-  if (std::ferror(in.get())) return std::nullopt;
-  return bytes;
+  for (;;) {
+    ssize_t got = ::read(fd, buf, sizeof buf);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (got == 0) return bytes;
+    bytes.append(buf, static_cast<std::size_t>(got));
+    // The file grew after it was measured.
+    if (bytes.size() > kMaxDraftFileBytes) return std::nullopt;
+  }
 }
 
 bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -79,7 +99,7 @@ Result<std::vector<ListedDraft>> list_draft_files() {
     if (ec) return fail(ec.message());
     const fs::path& file = it->path();
     if (!has_json_extension(file.filename().string())) continue;
-    auto bytes = read_whole(file);
+    auto bytes = read_draft_file(file);
     if (!bytes) continue;
     auto draft = parse_draft(*bytes);
     if (!draft.ok()) continue;

@@ -24,7 +24,9 @@ struct ListedDraft {
 };
 
 // The waiting drafts with their files, newest receivedAt first (stable for
-// equal times). Files that cannot be read or parsed are left out silently.
+// equal times). Files that cannot be read or parsed are left out silently, and
+// so is every entry that is not a regular file of at most kMaxDraftFileBytes
+// (a pipe, a device, a folder, a link to one of them), without blocking.
 Result<std::vector<ListedDraft>> list_draft_files();
 
 // The waiting drafts, newest first.

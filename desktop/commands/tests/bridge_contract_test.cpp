@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/draft.hpp"
 #include "common/json_value.hpp"
 #include "desktop/commands/tests/driver.hpp"
 
@@ -66,6 +67,37 @@ TEST(BridgeContract, ADraftFromTheBrowserBecomesAnArticle) {
   auto after = json::parse_value(d.call(R"({"cmd":"load_data","args":{}})"));
   EXPECT_TRUE(after->find("ok")->find("drafts")->as_array().empty());
   EXPECT_EQ(after->find("ok")->find("articles")->as_array().size(), 1u);
+}
+
+TEST(BridgeContract, TheLargestDraftTheBridgeWritesIsListed) {
+  // A message of the largest size the bridge takes, its values at their byte
+  // limits and made of the escapes that are written longest (\u0001 stays six
+  // bytes in the file); the note takes whatever room is left.
+  auto escapes = [](std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += "\\u0001";
+    return out;
+  };
+  std::string head = "[\"" + escapes(160) + "\",100000000000,\"http://" + escapes(2000 - 7) + "\",\"" + escapes(80) + "\",\"";
+  std::size_t room = (kMaxDraftMessageBytes - head.size() - 2) / 6;
+  std::string message = head + escapes(std::min<std::size_t>(room, 4000)) + "\"]";
+  message.resize(kMaxDraftMessageBytes, ' ');
+
+  TempFolder root;
+  std::string reply = send_to_bridge(root.path(), message);
+  auto parsed = json::parse_value(reply);
+  ASSERT_TRUE(parsed.ok()) << reply;
+  std::string id = parsed->find("id")->as_string();
+  std::filesystem::path file = root.path() / "Kontavista" / "data" / "inbox" / (id + ".json");
+  EXPECT_GT(std::filesystem::file_size(file), kMaxDraftMessageBytes - 100);
+  EXPECT_LE(std::filesystem::file_size(file), kMaxDraftFileBytes);
+
+  Driver d(root.path());
+  auto loaded = json::parse_value(d.call(R"({"cmd":"load_data","args":{}})"));
+  ASSERT_TRUE(loaded.ok());
+  const json::Array& drafts = loaded->find("ok")->find("drafts")->as_array();
+  ASSERT_EQ(drafts.size(), 1u);
+  EXPECT_EQ(drafts[0].find("id")->as_string(), id);
 }
 
 }  // namespace

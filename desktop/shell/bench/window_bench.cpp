@@ -7,9 +7,10 @@
 // Both books come in through the program's own restore: a book like the store
 // bench's is written into a scratch database, exported as a backup file, and
 // read back with the commands preview_import and confirm_import into a data
-// folder of its own. The program then runs under WebKitWebDriver (start it
-// inside a display, e.g. xvfb-run), and every time is taken in the page from
-// the action until the result has been drawn.
+// folder of its own. The program's test build (the same program with the
+// WebDriver hook) then runs under WebKitWebDriver (start the bench inside a
+// display, e.g. xvfb-run), and every time is taken in the page from the action
+// until the result has been drawn.
 //
 // Arguments: --articles N (the large book, default 10000; the small one has
 // 10), --runs R (median of R sessions per book, default 1). Exits with 1 when
@@ -154,7 +155,6 @@ class Session {
     int port = free_port();
     base_ = "http://127.0.0.1:" + std::to_string(port);
     setenv("LOCALAPPDATA", home.c_str(), 1);
-    setenv("QUORVEL_AUTOMATION", "1", 1);
     driver_ = ::fork();
     if (driver_ == 0) {
       std::string arg = "--port=" + std::to_string(port);

@@ -87,7 +87,7 @@ TEST(MinisignTest, AcceptsOnlyAnUnchangedPackageSignedByTheConfiguredKey) {
       {"legacy form, changed package", signature_file(key, package, {.prehashed = false}), package + "x", false,
        "passt nicht"},
       {"trusted comment changed", replaced(good, "file:kontavista", "file:other"), package, false,
-       "vertrauenswürdiger Kommentar"},
+       "vertrauenswürdige Kommentar"},
   };
   const MinisignPublicKey public_key = *parse_public_key(key.public_file());
   for (const Case& c : cases) {

@@ -1,6 +1,8 @@
 // The updater against a loopback HTTPS server with its own certificate
-// authority, key pairs and signatures made by minisign at test time: a good
-// update installs and asks for the restart; every refused case leaves the
+// authority, key pairs and signatures made by minisign at test time (the good
+// ones through the release step's script): a good update installs and asks for
+// the restart; every refused case, among them genuine packages offered as
+// another version or platform than their signed comment names, leaves the
 // program file exactly as it was.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,7 +19,9 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <iterator>
 #include <thread>
+#include <vector>
 
 #include "desktop/shell/update_commands.hpp"
 #include "desktop/shell/updater/updater.hpp"
@@ -88,15 +92,51 @@ class UpdaterTest : public ::testing::Test {
 
   static std::string https(const std::string& path) { return "https://127.0.0.1:" + std::to_string(port) + path; }
 
-  // Signs `package` (as published under `name`) with the given key; `legacy`
-  // makes the old whole-file form.
-  static std::string signature(const std::string& name, const std::string& key, bool legacy = false) {
+  // Signs the published file `name` with the given key and trusted comment
+  // through the real minisign; `legacy` makes the old whole-file form.
+  static std::string signature(const std::string& name, const std::string& key, const std::string& comment,
+                               bool legacy = false) {
     fs::path file = dir / "www" / name;
     fs::path sig = dir / (name + "." + key + (legacy ? ".legacy" : "") + ".minisig");
     std::string cmd = "minisign -S -s " + (dir / (key + ".key")).string() + " -m " + file.string() + " -x " +
-                      sig.string() + " -t 'kontavista " + name + "'" + (legacy ? " -l" : "") + " >/dev/null";
+                      sig.string() + " -t '" + comment + "'" + (legacy ? " -l" : "") + " >/dev/null";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     return read(sig);
+  }
+
+  // The signature a real release gets: the release step's own script with the
+  // release key, for this platform.
+  static std::string release_signature(const std::string& name, const std::string& version) {
+    fs::path file = dir / "www" / name;
+    std::string cmd = std::string(QUORVEL_SOURCE_ROOT) + "/scripts/sign-release.sh " + file.string() + " " + version +
+                      " linux-x86_64 " + (dir / "release.key").string() + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::string sig = read(file.string() + ".minisig");
+    fs::remove(file.string() + ".minisig");
+    return sig;
+  }
+
+  // `sig` with its key id replaced by the release key's: another key posing as it.
+  static std::string posing_as_release_key(const std::string& sig) {
+    auto line = [](const std::string& text, int n) {
+      std::size_t at = 0;
+      for (int i = 0; i < n; ++i) at = text.find('\n', at) + 1;
+      return text.substr(at, text.find('\n', at) - at);
+    };
+    auto unbase64 = [](const std::string& text) {
+      std::string out(text.size(), '\0');
+      std::size_t length = 0;
+      sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
+                        &length, nullptr, sodium_base64_VARIANT_ORIGINAL);
+      out.resize(length);
+      return out;
+    };
+    std::string release_key = unbase64(line(read(dir / "release.pub"), 1));
+    std::string sig_line = line(sig, 1);
+    std::string raw = unbase64(sig_line);
+    raw.replace(2, 8, release_key.substr(2, 8));
+    std::string posing = sig;
+    return posing.replace(posing.find(sig_line), sig_line.size(), b64(raw));
   }
 
   // Publishes a release description and answers its address.
@@ -139,11 +179,17 @@ class UpdaterTest : public ::testing::Test {
 
 TEST_F(UpdaterTest, InstallsANewerSignedReleaseWithProgressEvents) {
   write(dir / "www" / "good.bin", kNewProgram);
-  for (bool legacy : {false, true}) {
-    SCOPED_TRACE(legacy ? "legacy signature" : "prehashed signature");
+  struct Case {
+    const char* name;
+    std::string signature;
+  } cases[] = {
+      {"prehashed signature of the release step", release_signature("good.bin", "0.3.0")},
+      {"legacy signature", signature("good.bin", "release", "kontavista 0.3.0 linux-x86_64", true)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     SetUp();
-    std::string endpoint = publish(legacy ? "good-legacy.json" : "good.json", "0.3.0", https("/good.bin"),
-                                   signature("good.bin", "release", legacy));
+    std::string endpoint = publish("good.json", "0.3.0", https("/good.bin"), c.signature);
     Result<Updater> updater = Updater::create(settings(endpoint));
     ASSERT_TRUE(updater.ok()) << updater.error();
     auto found = updater->check(std::chrono::milliseconds(10000));
@@ -174,7 +220,7 @@ TEST_F(UpdaterTest, InstallsANewerSignedReleaseWithProgressEvents) {
 TEST_F(UpdaterTest, RefusesEveryUntrustworthyPackageAndKeepsTheProgramFile) {
   write(dir / "www" / "pkg.bin", kNewProgram);
   write(dir / "www" / "other.bin", kNewProgram + "tampered");
-  const std::string good_sig = signature("pkg.bin", "release");
+  const std::string good_sig = release_signature("pkg.bin", "0.3.0");
   std::string not_base64_sig = good_sig;
   not_base64_sig.replace(not_base64_sig.find('\n') + 1, 4, "!!!!");
   struct Case {
@@ -184,15 +230,17 @@ TEST_F(UpdaterTest, RefusesEveryUntrustworthyPackageAndKeepsTheProgramFile) {
     std::uint64_t cap;
     const char* error_part;
   } cases[] = {
-      {"signature of another file", https("/pkg.bin"), signature("other.bin", "release"), 1 << 20, "passt nicht zum Paket"},
-      {"signed with another key", https("/pkg.bin"), signature("pkg.bin", "other"), 1 << 20, "anderen Schlüssel"},
-      {"package served tampered", https("/other.bin"), good_sig, 1 << 20, "passt nicht zum Paket"},
+      {"signature of another file", https("/pkg.bin"), release_signature("other.bin", "0.3.0"), 1 << 20,
+       "Das Update wurde abgelehnt: Die Signatur passt nicht zum Paket."},
+      {"package served tampered", https("/other.bin"), good_sig, 1 << 20,
+       "Das Update wurde abgelehnt: Die Signatur passt nicht zum Paket."},
       {"download cut short", https("/truncated/pkg.bin"), good_sig, 1 << 20, "Download fehlgeschlagen"},
       {"package over plain http", "http://127.0.0.1:" + std::to_string(port) + "/pkg.bin", good_sig, 1 << 20, "Protocol \"http\" not supported"},
       {"redirect to plain http", https("/to-http/pkg.bin"), good_sig, 1 << 20, "Protocol \"http\" not supported"},
       {"package larger than the cap", https("/pkg.bin"), good_sig, 1000, "zu groß"},
       {"package missing", https("/missing.bin"), good_sig, 1 << 20, "404"},
-      {"signature file damaged", https("/pkg.bin"), not_base64_sig, 1 << 20, "Signatur"},
+      {"signature file damaged", https("/pkg.bin"), not_base64_sig, 1 << 20,
+       "Das Update wurde abgelehnt: Die Signaturdatei ist unlesbar"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -210,18 +258,94 @@ TEST_F(UpdaterTest, RefusesEveryUntrustworthyPackageAndKeepsTheProgramFile) {
   }
 }
 
+// What the release key signed names the version and the platform; a package
+// is installed only as that version, only on that platform, and such a
+// refusal comes before anything is downloaded.
+TEST_F(UpdaterTest, RefusesAGenuinePackageOfferedAsAnotherVersionOrPlatform) {
+  const std::string old_release = "#!/bin/sh\necho 0.2.0, with the hole fixed later\n";
+  write(dir / "www" / "kontavista-0.2.0.bin", old_release);
+  write(dir / "www" / "kontavista-0.3.0.bin", kNewProgram);
+  const std::string malformed = "Das Update wurde abgelehnt: Der signierte Kommentar \"";
+  struct Case {
+    const char* name;
+    std::string offered_version;
+    std::string package;
+    std::string signature;
+    std::string error;  // the start of the refusal's text
+  } cases[] = {
+      {"older release replayed as a newer one", "0.3.0", "kontavista-0.2.0.bin",
+       release_signature("kontavista-0.2.0.bin", "0.2.0"),
+       "Das Update wurde abgelehnt: Das Paket ist für Version 0.2.0 signiert, angeboten wird es als Version 0.3.0."},
+      {"release offered under a higher number", "0.4.0", "kontavista-0.3.0.bin",
+       release_signature("kontavista-0.3.0.bin", "0.3.0"),
+       "Das Update wurde abgelehnt: Das Paket ist für Version 0.3.0 signiert, angeboten wird es als Version 0.4.0."},
+      {"pre-release offered as its release", "0.3.0", "kontavista-0.3.0.bin",
+       release_signature("kontavista-0.3.0.bin", "0.3.0-rc.1"),
+       "Das Update wurde abgelehnt: Das Paket ist für Version 0.3.0-rc.1 signiert"},
+      {"package of another platform", "0.3.0", "kontavista-0.3.0.bin",
+       signature("kontavista-0.3.0.bin", "release", "kontavista 0.3.0 windows-x86_64"),
+       "Das Update wurde abgelehnt: Das Paket ist für die Plattform \"windows-x86_64\" signiert, dieses Programm "
+       "ist für \"linux-x86_64\"."},
+      {"right comment, signed by another key", "0.3.0", "kontavista-0.3.0.bin",
+       signature("kontavista-0.3.0.bin", "other", "kontavista 0.3.0 linux-x86_64"),
+       "Das Update wurde abgelehnt: Die Signatur stammt von einem anderen Schlüssel."},
+      {"right comment, another key posing under the release key's id", "0.3.0", "kontavista-0.3.0.bin",
+       posing_as_release_key(signature("kontavista-0.3.0.bin", "other", "kontavista 0.3.0 linux-x86_64")),
+       "Das Update wurde abgelehnt: Der vertrauenswürdige Kommentar der Signatur ist nicht vom Schlüssel signiert."},
+      {"minisign's own comment", "0.3.0", "kontavista-0.3.0.bin",
+       signature("kontavista-0.3.0.bin", "release", "timestamp:1700000000\tfile:kontavista-0.3.0.bin\thashed"),
+       malformed},
+  };
+  const char* malformed_comments[] = {
+      "kontavista 0.3.0",
+      "kontavista 0.3.0 linux-x86_64 extra",
+      "kontavista  0.3.0 linux-x86_64",
+      "kontavista 0.3.0 linux-x86_64 ",
+      " kontavista 0.3.0 linux-x86_64",
+      "kontavista\t0.3.0\tlinux-x86_64",
+      "Kontavista 0.3.0 linux-x86_64",
+      "quorvel 0.3.0 linux-x86_64",
+      "kontavista drei linux-x86_64",
+      "kontavista 0.3 linux-x86_64",
+      "kontavista 0.3.0 linux/x86_64",
+  };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  for (const char* comment : malformed_comments)
+    all.push_back({comment, "0.3.0", "kontavista-0.3.0.bin", signature("kontavista-0.3.0.bin", "release", comment),
+                   malformed});
+
+  for (const Case& c : all) {
+    SCOPED_TRACE(c.name);
+    Result<Updater> updater =
+        Updater::create(settings(publish("replay.json", c.offered_version, https("/" + c.package), c.signature)));
+    ASSERT_TRUE(updater.ok()) << updater.error();
+    auto found = updater->check(std::chrono::milliseconds(10000));
+    ASSERT_TRUE(found.ok()) << found.error();
+    ASSERT_TRUE(found->has_value());
+    std::vector<DownloadEvent> events;
+    Status installed = updater->download_and_install(**found, [&](const DownloadEvent& e) { events.push_back(e); });
+    ASSERT_FALSE(installed.ok());
+    EXPECT_EQ(installed.error().rfind(c.error, 0), 0u) << installed.error();
+    EXPECT_TRUE(events.empty()) << "downloaded before the refusal";
+    expect_program_untouched();
+  }
+}
+
 TEST_F(UpdaterTest, OffersNoVersionThatIsNotNewerAndNeverInstallsOne) {
   write(dir / "www" / "pkg.bin", kNewProgram);
-  const std::string sig = signature("pkg.bin", "release");
   for (const char* version : {"0.2.1", "0.2.0", "0.1.9", "0.2.1-rc.1"}) {
     SCOPED_TRACE(version);
+    const std::string sig = release_signature("pkg.bin", version);
     Result<Updater> updater = Updater::create(settings(publish("old.json", version, https("/pkg.bin"), sig)));
     ASSERT_TRUE(updater.ok());
     auto found = updater->check(std::chrono::milliseconds(10000));
     ASSERT_TRUE(found.ok()) << found.error();
     EXPECT_FALSE(found->has_value());
     ReleaseDescription forced{version, "", "", https("/pkg.bin"), sig};
-    EXPECT_FALSE(updater->download_and_install(forced, nullptr).ok());
+    Status installed = updater->download_and_install(forced, nullptr);
+    ASSERT_FALSE(installed.ok());
+    EXPECT_EQ(installed.error(), "Das Update wurde abgelehnt: Version " + std::string(version) +
+                                     " ist nicht neuer als die installierte Version 0.2.1.");
     expect_program_untouched();
   }
 }
@@ -284,9 +408,29 @@ class MainThread {
 TEST_F(UpdaterTest, PageCommandsReportTheFoundUpdateTheDownloadAndTheRestart) {
   write(dir / "www" / "page.bin", kNewProgram);
   write(dir / "www" / "page-bad.bin", kNewProgram + "x");
-  const std::string sig = signature("page.bin", "release");
-  for (bool good : {false, true}) {
-    SCOPED_TRACE(good ? "good package" : "bad package");
+  write(dir / "www" / "page-old.bin", kOldProgram + "# 0.2.0\n");
+  const std::string sig = release_signature("page.bin", "0.3.0");
+  struct Case {
+    const char* name;
+    std::string package;
+    std::string signature;
+    json::Value args;
+    std::string reply;  // "null" when installed, else the error text
+    int restarts;
+  } cases[] = {
+      {"good package, restart by default", "/page.bin", sig, json::Value::object({}), "null", 1},
+      {"good package, restart asked for", "/page.bin", sig, json::Value::object({{"restart", json::Value(true)}}),
+       "null", 1},
+      {"good package, no restart", "/page.bin", sig, json::Value::object({{"restart", json::Value(false)}}), "null",
+       0},
+      {"package not the signed one", "/page-bad.bin", sig, json::Value::object({}),
+       "Das Update wurde abgelehnt: Die Signatur passt nicht zum Paket.", 0},
+      {"older release replayed", "/page-old.bin", release_signature("page-old.bin", "0.2.0"), json::Value::object({}),
+       "Das Update wurde abgelehnt: Das Paket ist für Version 0.2.0 signiert, angeboten wird es als Version 0.3.0.",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     SetUp();
     MainThread main;
     std::vector<std::string> events;
@@ -303,8 +447,7 @@ TEST_F(UpdaterTest, PageCommandsReportTheFoundUpdateTheDownloadAndTheRestart) {
     EXPECT_EQ(reply->text, "Die Update-Funktion ist nicht eingerichtet.");
     reply.reset();
 
-    commands.register_updater(
-        *Updater::create(settings(publish("page.json", "0.3.0", https(good ? "/page.bin" : "/page-bad.bin"), sig))));
+    commands.register_updater(*Updater::create(settings(publish("page.json", "0.3.0", https(c.package), c.signature))));
     ASSERT_TRUE(commands.handle("update_download_and_install", json::Value::object({}), respond));
     EXPECT_EQ(reply->text, "Es wurde kein Update gefunden.");
     reply.reset();
@@ -316,20 +459,27 @@ TEST_F(UpdaterTest, PageCommandsReportTheFoundUpdateTheDownloadAndTheRestart) {
               R"({"version":"0.3.0","currentVersion":"0.2.1","body":"Neue Funktionen","date":"2025-01-01"})");
     reply.reset();
 
-    ASSERT_TRUE(commands.handle("update_download_and_install", json::Value::object({}), respond));
+    ASSERT_TRUE(commands.handle("update_download_and_install", c.args, respond));
     ASSERT_TRUE(main.run_until([&] { return reply.has_value(); }));
-    EXPECT_EQ(reply->ok, good) << reply->text;
-    ASSERT_GE(events.size(), 3u);
-    EXPECT_EQ(events.front(), R"({"event":"Started","contentLength":)" +
-                                  std::to_string(kNewProgram.size() + (good ? 0 : 1)) + "}");
-    EXPECT_EQ(events[1].rfind(R"({"event":"Progress","chunkLength":)", 0), 0u);
-    EXPECT_EQ(events.back(), R"({"event":"Finished"})");
-    EXPECT_EQ(restarts, good ? 1 : 0);
-    if (good) {
+    const bool installed = c.reply == "null";
+    EXPECT_EQ(reply->ok, installed);
+    EXPECT_EQ(reply->text, c.reply);
+    EXPECT_EQ(restarts, c.restarts);
+    if (installed) {
       EXPECT_EQ(read(program_), kNewProgram);
     } else {
       expect_program_untouched();
     }
+    // A package is downloaded only when its signed comment names the offered release.
+    if (c.package == "/page-old.bin") {
+      EXPECT_TRUE(events.empty());
+      continue;
+    }
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events.front(), R"({"event":"Started","contentLength":)" +
+                                  std::to_string(read(dir / "www" / c.package.substr(1)).size()) + "}");
+    EXPECT_EQ(events[1].rfind(R"({"event":"Progress","chunkLength":)", 0), 0u);
+    EXPECT_EQ(events.back(), R"({"event":"Finished"})");
   }
 }
 

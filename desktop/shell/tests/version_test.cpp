@@ -1,4 +1,6 @@
-// Release versions and their order: only a strictly newer release is an update.
+// Release versions and their order, the release description, and the signed
+// comment that binds a package to one version and platform: only a strictly
+// newer release is an update.
 #include <gtest/gtest.h>
 
 #include "desktop/shell/updater/release.hpp"
@@ -76,6 +78,44 @@ TEST(ReleaseTest, RefusesAnInvalidDescription) {
   Result<ReleaseDescription> unreadable = parse_release(R"({"version":"neu","platforms":{}})", "linux-x86_64");
   ASSERT_TRUE(unreadable.ok());
   EXPECT_FALSE(newer_release(*unreadable, "0.2.1").ok());
+}
+
+// The signed comment's one form binds the package to the offered version
+// (newer than the running one) and to this platform.
+TEST(ReleaseTest, AcceptsOnlyASignedCommentNamingTheOfferedVersionAndThisPlatform) {
+  struct Case {
+    const char* comment;
+    const char* offered;
+    const char* error;  // empty when accepted, else part of the text
+  } cases[] = {
+      {"kontavista 0.3.0 linux-x86_64", "0.3.0", ""},
+      {"kontavista 0.3.0-rc.1+build.7 linux-x86_64", "0.3.0-rc.1+build.7", ""},
+      {"kontavista 1.0.0 linux-x86_64", "1.0.0", ""},
+      {"kontavista 0.3.0+build.7 linux-x86_64", "0.3.0+build.8", "signiert, angeboten wird es als Version"},
+      {"kontavista 0.3.0 linux-x86_64", "v0.3.0", "signiert, angeboten wird es als Version"},
+      {"kontavista 0.2.0 linux-x86_64", "0.3.0", "für Version 0.2.0 signiert"},
+      {"kontavista 0.2.1 linux-x86_64", "0.2.1", "nicht neuer als die installierte Version 0.2.1"},
+      {"kontavista 0.2.1-rc.2 linux-x86_64", "0.2.1-rc.2", "nicht neuer"},
+      {"kontavista 0.3.0 linux-aarch64", "0.3.0", "Plattform \"linux-aarch64\""},
+      {"kontavista 0.3.0 Linux-x86_64", "0.3.0", "Plattform \"Linux-x86_64\""},
+      {"", "0.3.0", "hat nicht die Form"},
+      {"kontavista 0.3.0 linux-x86_64\n", "0.3.0", "hat nicht die Form"},
+      {"kontavista 0.3.0 linux-x86_64\r", "0.3.0", "hat nicht die Form"},
+      {"kontavista 0.3.0 linux-x86_64 linux-x86_64", "0.3.0", "hat nicht die Form"},
+      {"kontavista 0.3.0  linux-x86_64", "0.3.0", "hat nicht die Form"},
+      {"kontavista-desktop 0.3.0 linux-x86_64", "0.3.0", "hat nicht die Form"},
+      {"kontavista 0.3.0-01 linux-x86_64", "0.3.0-01", "hat nicht die Form"},
+      {"kontavista 0.3.0 linux x86_64", "0.3.0", "hat nicht die Form"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.comment);
+    ReleaseDescription release{c.offered, "", "", "https://example.invalid/k", "sig"};
+    Status checked = check_release_comment(c.comment, release, "0.2.1", "linux-x86_64");
+    EXPECT_EQ(checked.ok(), std::string(c.error).empty()) << (checked.ok() ? "" : checked.error());
+    if (!checked.ok()) {
+      EXPECT_NE(checked.error().find(c.error), std::string::npos) << checked.error();
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The real program in a virtual display: WebKitWebDriver starts kontavista
-// (with automation allowed through the test-only variable), and the test talks
+// The real program in a virtual display: WebKitWebDriver starts the test build
+// kontavista_automated (the program with its WebDriver hook), and the test talks
 // to the page over the W3C WebDriver protocol: the embedded page loads, the
 // page's calls go through the real command channel into the database and are
 // answered as JSON text, a failed call rejects with its text, and the window draws something. Also the failed
@@ -99,7 +99,6 @@ class WindowTest : public ::testing::Test {
     int port = free_port();
     base_ = "http://127.0.0.1:" + std::to_string(port);
     ::setenv("LOCALAPPDATA", data_.c_str(), 1);
-    ::setenv("QUORVEL_AUTOMATION", "1", 1);
     driver_ = ::fork();
     if (driver_ == 0) {
       std::string arg = "--port=" + std::to_string(port);
@@ -238,14 +237,14 @@ struct ProgramRun {
   std::string error_output;
 };
 
-// Starts the program directly and waits at most 30 seconds for it to end.
+// Starts the program directly and waits at most 30 seconds for it to end. The
+// test build ends a failed start without a dialog, so nothing waits for a click.
 ProgramRun run_program(const std::vector<std::pair<std::string, std::string>>& env, const std::vector<std::string>& unset) {
   fs::path err = fs::temp_directory_path() / ("quorvel-stderr-" + std::to_string(::getpid()));
   pid_t child = ::fork();
   if (child == 0) {
     for (const auto& name : unset) ::unsetenv(name.c_str());
     for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-    ::setenv("QUORVEL_AUTOMATION", "1", 1);  // nobody is there to close a dialog
     FILE* f = std::freopen(err.c_str(), "w", stderr);
     (void)f;
     ::execl(QUORVEL_PROGRAM, QUORVEL_PROGRAM, nullptr);

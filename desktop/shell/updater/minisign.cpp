@@ -93,10 +93,23 @@ Result<MinisignSignature> parse_signature(std::string_view text) {
   return sig;
 }
 
-Status verify(const MinisignPublicKey& key, const MinisignSignature& sig, std::string_view data) {
-  if (!sodium_ready()) return fail("Signaturprüfung nicht verfügbar");
-  if (sig.key_id != key.key_id) return fail("Signatur: stammt von einem anderen Schlüssel");
+Status verify_trusted_comment(const MinisignPublicKey& key, const MinisignSignature& sig) {
+  if (!sodium_ready()) return fail("Die Signaturprüfung ist nicht verfügbar.");
+  if (sig.key_id != key.key_id) return fail("Die Signatur stammt von einem anderen Schlüssel.");
+  // minisign signs the package signature and the comment text together, for
+  // both signature forms.
+  std::string global_message(reinterpret_cast<const char*>(sig.signature.data()), sig.signature.size());
+  global_message += sig.trusted_comment;
+  if (crypto_sign_verify_detached(sig.global_signature.data(),
+                                  reinterpret_cast<const unsigned char*>(global_message.data()),
+                                  global_message.size(), key.key.data()) != 0)
+    return fail("Der vertrauenswürdige Kommentar der Signatur ist nicht vom Schlüssel signiert.");
+  return {};
+}
 
+Status verify(const MinisignPublicKey& key, const MinisignSignature& sig, std::string_view data) {
+  if (!sodium_ready()) return fail("Die Signaturprüfung ist nicht verfügbar.");
+  if (sig.key_id != key.key_id) return fail("Die Signatur stammt von einem anderen Schlüssel.");
   const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
   int checked;
   if (sig.prehashed) {
@@ -106,16 +119,8 @@ Status verify(const MinisignPublicKey& key, const MinisignSignature& sig, std::s
   } else {
     checked = crypto_sign_verify_detached(sig.signature.data(), bytes, data.size(), key.key.data());
   }
-  if (checked != 0) return fail("Signatur: passt nicht zum Paket");
-
-  // The global signature binds the trusted comment to this very signature.
-  std::string global_message(reinterpret_cast<const char*>(sig.signature.data()), sig.signature.size());
-  global_message += sig.trusted_comment;
-  if (crypto_sign_verify_detached(sig.global_signature.data(),
-                                  reinterpret_cast<const unsigned char*>(global_message.data()),
-                                  global_message.size(), key.key.data()) != 0)
-    return fail("Signatur: vertrauenswürdiger Kommentar wurde verändert");
-  return {};
+  if (checked != 0) return fail("Die Signatur passt nicht zum Paket.");
+  return verify_trusted_comment(key, sig);
 }
 
 }  // namespace quorvel::update

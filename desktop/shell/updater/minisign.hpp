@@ -39,6 +39,11 @@ Result<MinisignPublicKey> decode_public_key_setting(std::string_view base64_text
 // global signature line.
 Result<MinisignSignature> parse_signature(std::string_view text);
 
+// Succeeds only when the signature names `key` and its trusted comment is the
+// one that key signed together with this very signature (the global
+// signature). Needs no package, so a comment can be judged before a download.
+Status verify_trusted_comment(const MinisignPublicKey& key, const MinisignSignature& signature);
+
 // Succeeds only when the signature was made by `key` over exactly `data` and
 // its trusted comment is the one the key signed.
 Status verify(const MinisignPublicKey& key, const MinisignSignature& signature, std::string_view data);

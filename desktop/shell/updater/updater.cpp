@@ -25,11 +25,21 @@ Result<std::optional<ReleaseDescription>> Updater::check(std::chrono::millisecon
 
 Status Updater::download_and_install(const ReleaseDescription& release,
                                      const std::function<void(const DownloadEvent&)>& on_event) const {
+  auto refused = [](const std::string& reason) { return fail(std::string(kUpdateRefused) + reason); };
   // Whatever handed us the release, an older or equal version is never installed.
   QV_TRY(std::optional<ReleaseDescription> newer, newer_release(release, settings_.current_version));
-  if (!newer) return fail("Version " + release.version + " ist nicht neuer als " + settings_.current_version);
-  QV_TRY(MinisignSignature signature, parse_signature(release.signature));
-  if (signature.key_id != key_.key_id) return fail("Signatur: stammt von einem anderen Schlüssel");
+  if (!newer)
+    return refused("Version " + release.version + " ist nicht neuer als die installierte Version " +
+                   settings_.current_version + ".");
+  Result<MinisignSignature> signature = parse_signature(release.signature);
+  if (!signature) return refused("Die Signaturdatei ist unlesbar (" + signature.error() + ").");
+  // The signed comment binds the package to a version and a platform; it is
+  // judged before anything is downloaded.
+  if (Status comment = verify_trusted_comment(key_, *signature); !comment) return refused(comment.error());
+  if (Status bound = check_release_comment(signature->trusted_comment, release, settings_.current_version,
+                                           settings_.platform);
+      !bound)
+    return refused(bound.error());
 
   FetchOptions options;
   options.max_bytes = settings_.max_package_bytes;
@@ -43,7 +53,7 @@ Status Updater::download_and_install(const ReleaseDescription& release,
   QV_TRY(std::string package, fetch(release.url, options));
   if (on_event) on_event({DownloadEvent::Kind::Finished, std::nullopt});
 
-  QV_CHECK(verify(key_, signature, package));
+  if (Status verified = verify(key_, *signature, package); !verified) return refused(verified.error());
   return replace_program_file(settings_.program, package);
 }
 

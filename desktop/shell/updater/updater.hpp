@@ -1,6 +1,8 @@
 // The update facility: looks for a newer release at the endpoint, downloads
 // its package with progress events, verifies the package's minisign signature
-// against the configured public key and only then replaces the program file.
+// against the configured public key, with the version and platform that the
+// signature's trusted comment binds it to, and only then replaces the program
+// file.
 // Runs on any thread; holds no GTK state.
 #pragma once
 
@@ -16,6 +18,11 @@
 #include "desktop/shell/updater/release.hpp"
 
 namespace quorvel::update {
+
+// Opens every text of an update that was refused because it could not be
+// trusted (signature, signed comment, version, platform), as opposed to one
+// that failed on the way (network, disk). The page shows such texts as they are.
+inline constexpr const char* kUpdateRefused = "Das Update wurde abgelehnt: ";
 
 struct UpdaterSettings {
   std::string endpoint;
@@ -46,7 +53,10 @@ class Updater {
   Result<std::optional<ReleaseDescription>> check(std::chrono::milliseconds timeout) const;
 
   // Downloads, verifies and installs `release`; the program file is untouched
-  // unless every check passed.
+  // unless every check passed: the signature names the configured key, its
+  // trusted comment is signed and binds the package to the release's version
+  // (newer than the running one) and to this platform, and it verifies over
+  // the downloaded package. A refusal's text opens with kUpdateRefused.
   Status download_and_install(const ReleaseDescription& release,
                               const std::function<void(const DownloadEvent&)>& on_event) const;
 

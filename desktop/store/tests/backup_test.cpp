@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <stdexcept>
 
 #include "desktop/store/backup.hpp"
@@ -392,6 +393,77 @@ TEST_F(BackupTest, APreviewCancelledBeforeAnyOtherLeavesNothingToConfirm) {
   ASSERT_TRUE(answer.ok());
   EXPECT_FALSE(answer->has_value());
   EXPECT_EQ(confirm_import(state()).error(), "Bitte zuerst eine Datei prüfen");
+}
+
+TEST_F(BackupTest, AnExportTheRestoreWouldRefuseIsNotWrittenAndTheEarlierFileStays) {
+  fill_books();
+  fs::path probe = root_ / "probe.json";
+  ASSERT_TRUE(with_db([&](sqlite::Connection& c) { return export_snapshot(c, probe); }).ok());
+  // The time stamp's fraction has 0 to 9 digits, so two exports of the same
+  // books differ in size by at most 10 bytes.
+  const std::uintmax_t size = fs::file_size(probe);
+
+  fs::path target = root_ / "sicherung.json";
+  write_file(target, "alte Sicherung");
+  ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    std::uintmax_t limit;
+    bool written;
+  };
+  const std::vector<Case> cases = {
+      {"far above the limit", 1000, false},
+      {"just above the limit", size - 11, false},
+      {"within the limit", size + 10, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Status st = with_db([&](sqlite::Connection& conn) { return export_snapshot(conn, target, c.limit); });
+    if (c.written) {
+      ASSERT_TRUE(st.ok()) << st.error();
+      EXPECT_LE(fs::file_size(target), c.limit);
+      EXPECT_TRUE(preview(target).ok());
+      continue;
+    }
+    ASSERT_FALSE(st.ok());
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(st.error(), m,
+                                 std::regex("Sicherung nicht geschrieben: Sie wäre ([0-9.]+) Bytes groß, "
+                                            "wiederherstellen lassen sich Dateien bis ([0-9.]+) Bytes\\.")))
+        << st.error();
+    auto digits = [](std::string text) { return std::regex_replace(text, std::regex("\\."), ""); };
+    EXPECT_LE(std::stoull(digits(m[1].str())), size + 10);
+    EXPECT_GT(std::stoull(digits(m[1].str())), c.limit);
+    EXPECT_EQ(digits(m[2].str()), std::to_string(c.limit));
+    if (c.limit == 1000) {
+      EXPECT_EQ(m[2].str(), "1.000");
+    }
+    EXPECT_EQ(read_file(target), "alte Sicherung");
+    EXPECT_EQ(mode_of(target), 0600u);
+  }
+}
+
+TEST_F(BackupTest, ARestoreWhoseSafetyCopyMeetsAFullDiskReplacesNothing) {
+  fill_books();
+  fs::path path = root_ / "sicherung.json";
+  ASSERT_TRUE(with_db([&](sqlite::Connection& c) { return export_snapshot(c, path); }).ok());
+  ASSERT_TRUE(preview(path).ok());
+  create("Nach der Sicherung");
+  std::vector<std::string> before = books();
+  // Everything in the main file, so that only the copy has to grow a file.
+  exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  const std::uintmax_t limit = 16384;
+  ASSERT_GT(fs::file_size(database_file()), limit);
+
+  Result<std::string> answer = fail("");
+  {
+    FileSizeLimit full(limit);
+    answer = confirm_import(state());
+  }
+  ASSERT_FALSE(answer.ok());
+  EXPECT_EQ(answer.error(), "Sicherheitskopie konnte nicht geschrieben werden: File too large");
+  EXPECT_EQ(safety_copies(), 0u);  // no partial copy, no temporary file
+  EXPECT_EQ(books(), before);
 }
 
 TEST_F(BackupTest, AFileOfExactlyTheSizeLimitIsRead) {

@@ -1,9 +1,7 @@
 // The CSV tables byte for byte, the export command with its dialog, and the
 // replacement of the target file that an earlier file survives.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -307,26 +305,43 @@ TEST_F(ExportTest, ReplacesAnExistingFileWholeAndLeavesNoTemporaryFile) {
   EXPECT_EQ(folder_entries(out_), std::vector<std::string>{"quorvel-export.csv"});
 }
 
-// Files may grow to at most `bytes` while it lives; a larger write fails with
-// EFBIG, as on a full disk, whoever runs the test.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit limited = old_;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
+TEST_F(ExportTest, AReplacedFileKeepsItsModeAndANewOneGetsWhatTheUmaskGives) {
+  create();
+  struct Case {
+    const char* name;
+    mode_t umask;
+    std::optional<mode_t> existing;  // nullopt: no file there yet
+    mode_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"over a private file, umask 022", 022, 0600, 0600},
+      {"over a private file, umask 000", 000, 0600, 0600},
+      {"over a read-only file", 022, 0440, 0440},
+      {"over a shared file, umask 077", 077, 0664, 0664},
+      {"new file, umask 022", 022, std::nullopt, 0644},
+      {"new file, umask 000", 000, std::nullopt, 0666},
+      {"new file, umask 077", 077, std::nullopt, 0600},
+  };
+  for (std::string kind : {"json", "csv", "expenses"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(kind + ", " + c.name);
+      fs::path target = out_ / ("ziel." + kind);
+      if (c.existing) {
+        write_file(target, "alt");
+        ASSERT_EQ(::chmod(target.c_str(), *c.existing), 0);
+      }
+      Result<std::optional<std::string>> answer = fail("");
+      {
+        Umask umask(c.umask);
+        answer = export_to(target, kind);
+      }
+      ASSERT_TRUE(answer.ok()) << answer.error();
+      EXPECT_NE(read_file(target), "alt");
+      EXPECT_EQ(mode_of(target), c.expected);
+      fs::remove(target);
+    }
   }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  rlimit old_{};
-  void (*old_handler_)(int);
-};
+}
 
 TEST_F(ExportTest, AFailedWriteLeavesTheEarlierFileIntactAndNoTemporaryFile) {
   create();

@@ -4,9 +4,11 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <fstream>
 #include <regex>
 
+#include "desktop/store/inbox.hpp"
 #include "desktop/store/tests/store_fixture.hpp"
 
 namespace quorvel::testing {
@@ -165,6 +167,155 @@ TEST_F(DatabaseTest, ASafetyCopyTakenRightAfterAWriteHoldsThatWrite) {
                                std::regex("kontavista-[0-9]{8}-[0-9]{6}-pre-import-[0-9a-f-]{36}\\.db")));
   EXPECT_EQ(query_file(*first, "SELECT count(*) FROM articles WHERE id='" + article.id + "'"), 1);
   EXPECT_EQ(query_file(*first, "SELECT count(*) FROM history WHERE article_id='" + article.id + "'"), 1);
+}
+
+// Every entry of a folder, so that a stray temporary file shows too.
+std::vector<std::string> entries_of(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string bytes_of(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Write steps that fail the way a full disk or a failing device does. The
+// counter lets a write succeed partly before the disk is full.
+int g_writes = 0;
+ssize_t write_half_then_full(int fd, const void* bytes, std::size_t size) {
+  if (g_writes++ == 0) return ::write(fd, bytes, size / 2);
+  errno = ENOSPC;
+  return -1;
+}
+ssize_t write_nothing(int, const void*, std::size_t) {
+  errno = ENOSPC;
+  return -1;
+}
+int fsync_fails(int) {
+  errno = EIO;
+  return -1;
+}
+int rename_fails(const char*, const char*) {
+  errno = EIO;
+  return -1;
+}
+
+TEST_F(DatabaseTest, ASafetyCopyThatCannotBeWrittenLeavesNoFileAndSaysWhy) {
+  create("Kamera");
+  struct Case {
+    const char* name;
+    FileSteps steps;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"disk full at once", {write_nothing, ::fsync, ::rename}, "No space left on device"},
+      {"disk full half way", {write_half_then_full, ::fsync, ::rename}, "No space left on device"},
+      {"flush to the disk fails", {::write, fsync_fails, ::rename}, "Input/output error"},
+      {"rename fails", {::write, ::fsync, rename_fails}, "Input/output error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_writes = 0;
+    auto copy = with_db([&](sqlite::Connection& conn) { return safety_backup(conn, "pre-import", c.steps); });
+    ASSERT_FALSE(copy.ok());
+    EXPECT_EQ(copy.error(), std::string("Sicherheitskopie konnte nicht geschrieben werden: ") + c.reason);
+    EXPECT_EQ(entries_of(backup_folder()), std::vector<std::string>{});
+  }
+  // The connection is left as it was: no transaction open, the next copy works.
+  EXPECT_EQ(count("SELECT count(*) FROM articles"), 1);
+  auto copy = with_db([](sqlite::Connection& conn) { return safety_backup(conn, "pre-import"); });
+  ASSERT_TRUE(copy.ok()) << copy.error();
+  EXPECT_EQ(safety_copies().size(), 1u);
+}
+
+TEST_F(DatabaseTest, AFullDiskStopsTheMigrationWithoutLeavingAPartialCopy) {
+  write_existing_database(std::string(kVersion1Tables) + "PRAGMA user_version=1;");
+  const std::uintmax_t limit = 8192;
+  ASSERT_GT(fs::file_size(database_file()), limit);
+  Result<sqlite::Connection> conn = fail("");
+  {
+    FileSizeLimit full(limit);
+    conn = open_database();
+  }
+  ASSERT_FALSE(conn.ok());
+  EXPECT_EQ(conn.error(), "Sicherheitskopie konnte nicht geschrieben werden: File too large");
+  EXPECT_EQ(entries_of(backup_folder()), std::vector<std::string>{});
+  EXPECT_EQ(query_file(database_file(), "PRAGMA user_version"), 1);
+  EXPECT_EQ(query_file(database_file(), "SELECT count(*) FROM sqlite_master WHERE name='expenses'"), 0);
+}
+
+TEST_F(DatabaseTest, ACopyTakenWhileTheLogHoldsWritesIsTheCheckpointedFileByteForByte) {
+  for (int i = 0; i < 50; ++i) create("Artikel " + std::to_string(i));
+  fs::path log = database_file().string() + "-wal";
+  ASSERT_GT(fs::file_size(log), 0u) << "the writes must still sit in the log";
+  auto copy = with_db([](sqlite::Connection& conn) { return safety_backup(conn, "pre-import"); });
+  ASSERT_TRUE(copy.ok()) << copy.error();
+  // Closing the last connection checkpoints whatever is left and removes the
+  // log; the main file is then the checkpointed database.
+  state_.reset();
+  ASSERT_FALSE(fs::exists(log));
+  std::string copied = bytes_of(*copy);
+  std::string checkpointed = bytes_of(database_file());
+  EXPECT_EQ(copied.size(), checkpointed.size());
+  EXPECT_TRUE(copied == checkpointed);
+
+  auto opened = sqlite::Connection::open(copy->string(), SQLITE_OPEN_READONLY);
+  ASSERT_TRUE(opened.ok());
+  auto check = opened->prepare("PRAGMA integrity_check");
+  ASSERT_TRUE(check.ok());
+  ASSERT_TRUE(check->step().value());
+  EXPECT_EQ(check->column_text(0).value(), "ok");
+  EXPECT_EQ(query_file(*copy, "SELECT count(*) FROM articles"), 50);
+}
+
+TEST_F(DatabaseTest, TheBooksFoldersAndFilesAreCreatedPrivateWhateverTheUmask) {
+  // 0277 takes even the owner's own bits from what mkdir and open ask for.
+  for (mode_t mask : {mode_t{022}, mode_t{000}, mode_t{0277}}) {
+    SCOPED_TRACE(mask);
+    TearDown();
+    SetUp();
+    Umask umask(mask);
+    create("Kamera");
+    auto copy = with_db([](sqlite::Connection& conn) { return safety_backup(conn, "pre-import"); });
+    ASSERT_TRUE(copy.ok()) << copy.error();
+    ASSERT_TRUE(list_drafts().ok());
+    const fs::path db = database_file();
+    for (const fs::path& folder :
+         {root_ / "Kontavista", data_folder(), backup_folder(), data_folder() / "inbox"}) {
+      EXPECT_EQ(mode_of(folder), 0700u) << folder;
+    }
+    for (const fs::path& file : {db, fs::path(db.string() + "-wal"), fs::path(db.string() + "-shm"), *copy}) {
+      EXPECT_EQ(mode_of(file), 0600u) << file;
+    }
+  }
+}
+
+TEST_F(DatabaseTest, FoldersAndFilesThatExistKeepTheModesTheUserGaveThem) {
+  Umask umask(022);
+  const fs::path inbox = data_folder() / "inbox";
+  fs::create_directories(inbox);
+  fs::create_directories(backup_folder());
+  write_existing_database(kVersion1Tables);  // user_version 0: migrated after a copy
+  const std::vector<std::pair<fs::path, mode_t>> given = {
+      {root_ / "Kontavista", 0755}, {data_folder(), 0750}, {backup_folder(), 0770},
+      {inbox, 0711},                {database_file(), 0640},
+  };
+  for (const auto& [path, mode] : given) ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+
+  state();
+  create("Kamera");
+  ASSERT_TRUE(list_drafts().ok());
+  for (const auto& [path, mode] : given) EXPECT_EQ(mode_of(path), mode) << path;
+  // SQLite gives its companion files the database file's own mode.
+  EXPECT_EQ(mode_of(database_file().string() + "-wal"), 0640u);
+  // The copy is a new file, private like every new one.
+  auto copies = safety_copies();
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(mode_of(copies[0]), 0600u);
 }
 
 TEST_F(DatabaseTest, DataPathNamesTheDatabaseFileAndRecreatesTheFolder) {

@@ -3,10 +3,11 @@
 // of its own beyond the last load_data answer.
 
 import { useCallback, useEffect, useState } from "react";
-import { X } from "lucide-react";
 import type { Article, Draft, Sale, SettingsPatch } from "../types";
 import { backend } from "../backend";
+import { articlesById, historyOfArticle, salesById, salesOfArticle } from "../lib/bookIndex";
 import { Notice } from "../components/Notice";
+import { ErrorBanner, FrameErrorProvider, useFrameErrorHold } from "../components/FrameError";
 import { Onboarding } from "../screens/Onboarding";
 import { OverviewPage } from "../screens/OverviewPage";
 import { ArticlesPage } from "../screens/ArticlesPage";
@@ -43,6 +44,7 @@ export function AppShell() {
 
   const showNotice = useCallback((text: string) => setNotice(text), [setNotice]);
   const clearError = useCallback(() => setError(""), [setError]);
+  const { hold: errorHold, dialogOpen } = useFrameErrorHold(error, clearError);
   const updates = useUpdateFlow(showNotice, clearError);
   const { checkForUpdate } = updates;
 
@@ -79,8 +81,8 @@ export function AppShell() {
     setSidebarOpen(false);
     setSelected(null);
   };
-  const findArticle = (a: Article) => data.articles.find((x) => x.id === a.id) ?? a;
-  const findSale = (s: Sale) => data.sales.find((x) => x.id === s.id) ?? s;
+  const findArticle = (a: Article) => articlesById(data.articles).get(a.id) ?? a;
+  const findSale = (s: Sale) => salesById(data.sales).get(s.id) ?? s;
 
   const renderPage = () => {
     switch (page) {
@@ -112,7 +114,7 @@ export function AppShell() {
             action={runAction}
             busy={busy}
             openArticle={(id) => {
-              const article = data.articles.find((a) => a.id === id);
+              const article = articlesById(data.articles).get(id);
               if (article) setSelected(article);
             }}
           />
@@ -141,7 +143,8 @@ export function AppShell() {
 
   const drawerArticle = selected ? findArticle(selected) : null;
 
-  return (
+  // Inside the frame every dialog can show the error text, which it would otherwise cover.
+  const frame = (
     <div className="app-shell">
       <Sidebar page={page} open={sidebarOpen} onNavigate={navigate} />
       <div className="main-column">
@@ -153,14 +156,8 @@ export function AppShell() {
           onNewArticle={() => setFormTarget("new")}
         />
         <main className="content">
-          {error && (
-            <div className="error-banner" role="alert">
-              <span>{error}</span>
-              <button type="button" className="icon-button" aria-label="Fehler schließen" onClick={() => setError("")}>
-                <X size={16} aria-hidden="true" />
-              </button>
-            </div>
-          )}
+          {/* While a dialog covers the content, the topmost dialog shows the error instead. */}
+          {error && !dialogOpen && <ErrorBanner message={error} onClose={clearError} />}
           <UpdateBanner flow={updates} />
           {renderPage()}
         </main>
@@ -169,8 +166,8 @@ export function AppShell() {
       {drawerArticle && (
         <ArticleDrawer
           article={drawerArticle}
-          sales={data.sales.filter((s) => s.articleId === drawerArticle.id)}
-          history={data.history.filter((h) => h.articleId === drawerArticle.id)}
+          sales={salesOfArticle(data.sales, drawerArticle.id)}
+          history={historyOfArticle(data.history, drawerArticle.id)}
           onClose={() => setSelected(null)}
           onEdit={() => {
             setFormTarget(drawerArticle);
@@ -260,4 +257,5 @@ export function AppShell() {
       {notice && <Notice message={notice} onClose={() => setNotice("")} />}
     </div>
   );
+  return <FrameErrorProvider value={errorHold}>{frame}</FrameErrorProvider>;
 }

@@ -1,9 +1,11 @@
 // Modal dialog and drawer: keeps the keyboard inside its box, closes on Escape and on a press on
 // the backdrop, and hands the focus back to where it came from. Each open dialog listens on its
-// own, so Escape closes every dialog that is open at that moment.
+// own, so Escape closes every dialog that is open at that moment. The topmost open dialog shows
+// the frame's error text, which the overlay would otherwise hide.
 
 import { useEffect, useId, useRef, type ReactNode } from "react";
 import { X } from "lucide-react";
+import { ErrorBanner, useDialogError } from "./FrameError";
 
 interface DialogProps {
   title: string;
@@ -27,6 +29,7 @@ export function Dialog({ title, children, onClose, wide = false, drawer = false 
   const onCloseRef = useRef(onClose);
   onCloseRef.current = onClose;
   const headingId = useId();
+  const frameError = useDialogError();
 
   useEffect(() => {
     const box = boxRef.current;
@@ -75,6 +78,17 @@ export function Dialog({ title, children, onClose, wide = false, drawer = false 
             <X size={18} aria-hidden="true" />
           </button>
         </div>
+        {frameError.error !== "" && (
+          <ErrorBanner
+            className="error-banner dialog-error"
+            message={frameError.error}
+            onClose={() => {
+              frameError.clear();
+              // The button goes with the message; the focus stays inside the box.
+              if (boxRef.current) controls(boxRef.current, isFirstFocus)[0]?.focus();
+            }}
+          />
+        )}
         {children}
       </div>
     </div>

@@ -7,6 +7,7 @@ import { z } from "zod";
 import type { Article, ArticleInput, ArticleStatus } from "../types";
 import { centsToInput, centsRule, moneyFieldRule, parseMoney } from "../lib/money";
 import { articleStatuses, platformChoices } from "../lib/statuses";
+import { withStoredOption } from "../lib/options";
 
 export const NAME_MISSING = "Name fehlt.";
 export const NAME_TOO_LONG = "Name darf höchstens 160 Zeichen haben.";
@@ -110,8 +111,8 @@ export function platformOptions(settingsPlatforms: readonly string[], current = 
   for (const p of [...settingsPlatforms, ...platformChoices]) {
     if (p !== "" && !options.includes(p)) options.push(p);
   }
-  if (current !== "" && !options.includes(current)) options.push(current);
-  return options;
+  // The empty platform has its own first option, "Keine Plattform".
+  return current === "" ? options : withStoredOption(options, current);
 }
 
 const atMost = (limit: number) => z.string().refine((text) => codePoints(text) <= limit);

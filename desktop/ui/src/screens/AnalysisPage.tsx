@@ -1,7 +1,8 @@
 // Revenue, costs and profit of one month, its sales by platform and category, and the age of
 // the stock. Read-only apart from the month selection, which lives only while the page is shown.
+// The figures are worked out once per data answer and chosen month, not at every redraw.
 
-import { useState } from "react";
+import { useMemo, useState } from "react";
 import type { Article, LoadDataResult, Sale } from "../types";
 import { PageHeading } from "../components/PageHeading";
 import { EmptyState } from "../components/EmptyState";
@@ -16,15 +17,18 @@ export interface AnalysisPageProps {
 
 export function AnalysisPage({ data }: AnalysisPageProps) {
   const [selected, setSelected] = useState(() => currentMonthKey());
-  const now = new Date();
-  const options = monthOptions(data, currentMonthKey(now));
-  // A reload may take away the last entry of the chosen month; it stays chosen and offered.
-  if (!options.includes(selected)) {
-    options.push(selected);
-    options.sort((a, b) => (a < b ? 1 : a > b ? -1 : 0));
-  }
-  const figures = monthFigures(data, selected);
-  const age = stockAge(data.articles, now);
+  const currentKey = currentMonthKey();
+  const options = useMemo(() => {
+    const keys = monthOptions(data, currentKey);
+    // A reload may take away the last entry of the chosen month; it stays chosen and offered.
+    if (!keys.includes(selected)) {
+      keys.push(selected);
+      keys.sort((a, b) => (a < b ? 1 : a > b ? -1 : 0));
+    }
+    return keys;
+  }, [data, currentKey, selected]);
+  const figures = useMemo(() => monthFigures(data, selected), [data, selected]);
+  const age = useMemo(() => stockAge(data.articles, new Date()), [data.articles]);
   const count = figures.sales.length;
 
   return (
@@ -107,7 +111,7 @@ interface BreakdownPanelProps {
 }
 
 function BreakdownPanel({ title, sales, articles, field }: BreakdownPanelProps) {
-  const groups = breakdown(sales, articles, field);
+  const groups = useMemo(() => breakdown(sales, articles, field), [sales, articles, field]);
   return (
     <div className="panel">
       <div className="panel-heading">

@@ -3,17 +3,18 @@
 // from the frame's last load_data answer; search, filters, sort and the selection live only as
 // long as the screen is shown. A row opens the frame's article drawer, "Neuer Artikel" its form.
 
-import { useState } from "react";
+import { useMemo, useState } from "react";
 import { Plus } from "lucide-react";
 import type { Article, ArticleStatus, LoadDataResult, SavedView } from "../types";
 import type { RunAction } from "../app/useFrameData";
 import { backend } from "../backend";
 import { PageHeading } from "../components/PageHeading";
 import { EmptyState } from "../components/EmptyState";
-import { isActiveStatus } from "../lib/statuses";
 import {
+  activeArticleCount,
   articleHits,
   BULK_LIMIT,
+  canBulkArchive,
   categoryOptions,
   initialQuery,
   platformOptions,
@@ -45,9 +46,13 @@ export function ArticlesPage({ data, onCreate, onSelect, action, busy }: Article
   const [viewName, setViewName] = useState("");
 
   const { articles } = data;
-  const active = articles.filter((a) => isActiveStatus(a.status)).length;
-  const hits = articleHits(articles, list, new Date());
-  const selected = selectedHits(hits, selection);
+  // Kept across renders: the busy flag, a drawer or a tick in the bulk panel redraws the screen
+  // without a new answer or a new search, and need not filter and sort the book again.
+  const hits = useMemo(() => articleHits(articles, list, new Date()), [articles, list]);
+  const selected = useMemo(() => selectedHits(hits, selection), [hits, selection]);
+  // The archive question stands for the selected hits as they are now; once they cannot be
+  // archived (none left, or one already archived) it closes and stays closed.
+  if (confirmArchive && !canBulkArchive(selected)) setConfirmArchive(false);
 
   const toggleBulkMode = () => {
     setBulkMode((on) => !on);
@@ -80,7 +85,7 @@ export function ArticlesPage({ data, onCreate, onSelect, action, busy }: Article
       <PageHeading
         eyebrow="DEIN INVENTAR"
         title="Artikel"
-        subtitle={`${articles.length} Artikel erfasst · ${active} aktiv`}
+        subtitle={`${articles.length} Artikel erfasst · ${activeArticleCount(articles)} aktiv`}
       >
         <div className="article-heading-actions">
           <button type="button" className="button button-secondary" onClick={toggleBulkMode}>

@@ -1,6 +1,7 @@
 // Backups and exports: the JSON backup and the two CSV tables written to files the user picks,
 // and the restore in two steps (check a file and see what it holds, then confirm to replace the
-// current data after a safety copy). The answered paths are shown only while the page is shown.
+// current data after a safety copy; after a failed confirmation, check again). The answered paths
+// are shown only while the page is shown.
 
 import { useState } from "react";
 import { ChartColumn, Download, FileDown, FileUp, Receipt, ShieldCheck, type LucideIcon } from "lucide-react";
@@ -8,6 +9,7 @@ import type { ExportKind, ImportPreview, LoadDataResult } from "../types";
 import type { RunAction } from "../app/useFrameData";
 import { backend } from "../backend";
 import { Dialog } from "../components/Dialog";
+import { useClearFrameError } from "../components/FrameError";
 import { PageHeading } from "../components/PageHeading";
 import { formatTimestamp } from "../lib/dates";
 import "../styles/backups.css";
@@ -62,6 +64,10 @@ export function BackupsPage({ data, action, busy }: BackupsPageProps) {
   const [preview, setPreview] = useState<ImportPreview | null>(null);
   const [savedPath, setSavedPath] = useState("");
   const [safetyCopyPath, setSafetyCopyPath] = useState("");
+  // A confirmation uses up the checked file whatever its outcome, so after a failed one only a
+  // new check can lead to another attempt.
+  const [confirmFailed, setConfirmFailed] = useState(false);
+  const clearError = useClearFrameError();
 
   const exportFile = async (card: ExportCard) => {
     let path: string | null = null;
@@ -78,7 +84,12 @@ export function BackupsPage({ data, action, busy }: BackupsPageProps) {
   const checkFile = async () => {
     try {
       const answer = await backend.previewImport();
-      if (answer !== null) setPreview(answer);
+      if (answer !== null) {
+        // A new check settles a failed confirmation and its message.
+        if (confirmFailed) clearError();
+        setConfirmFailed(false);
+        setPreview(answer);
+      }
     } catch (failure) {
       await action(() => Promise.reject(failure), "");
     }
@@ -92,8 +103,13 @@ export function BackupsPage({ data, action, busy }: BackupsPageProps) {
     }, "Import abgeschlossen.");
     if (done) {
       setSafetyCopyPath(copy);
-      setPreview(null);
-    }
+      closePreview();
+    } else setConfirmFailed(true);
+  };
+
+  const closePreview = () => {
+    setPreview(null);
+    setConfirmFailed(false);
   };
 
   return (
@@ -154,7 +170,7 @@ export function BackupsPage({ data, action, busy }: BackupsPageProps) {
       </div>
 
       {preview && (
-        <Dialog title="Importvorschau" onClose={() => setPreview(null)}>
+        <Dialog title="Importvorschau" onClose={closePreview}>
           <div className="dialog-body import-preview">
             <p>
               Diese Datei enthält <strong>{preview.articles} Artikel</strong>, <strong>{preview.sales} Verkaufsvorgänge</strong>,{" "}
@@ -166,13 +182,22 @@ export function BackupsPage({ data, action, busy }: BackupsPageProps) {
               erstellt vorher eine Sicherheitskopie.
             </p>
             <div className="form-footer">
+              {confirmFailed && (
+                <span className="form-hint">Für einen neuen Versuch die Datei erneut prüfen.</span>
+              )}
               <div className="form-footer-buttons">
-                <button type="button" className="button button-secondary" onClick={() => setPreview(null)}>
+                <button type="button" className="button button-secondary" onClick={closePreview}>
                   Abbrechen
                 </button>
-                <button type="button" className="button button-danger" disabled={busy} onClick={() => void confirm()}>
-                  Import bestätigen
-                </button>
+                {confirmFailed ? (
+                  <button type="button" className="button button-primary" disabled={busy} onClick={() => void checkFile()}>
+                    Datei erneut prüfen
+                  </button>
+                ) : (
+                  <button type="button" className="button button-danger" disabled={busy} onClick={() => void confirm()}>
+                    Import bestätigen
+                  </button>
+                )}
               </div>
             </div>
           </div>

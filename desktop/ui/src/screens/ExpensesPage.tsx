@@ -3,7 +3,7 @@
 // goes through the frame's action wrapper; the form, the filter and an open confirmation live
 // only while the page is shown.
 
-import { useState } from "react";
+import { useMemo, useState } from "react";
 import { useForm } from "react-hook-form";
 import { Plus } from "lucide-react";
 import type { Expense, LoadDataResult } from "../types";
@@ -17,8 +17,8 @@ import { expenseCategories } from "../lib/statuses";
 import {
   categorySums,
   checkExpenseForm,
-  expenseMonths,
   largestCategory,
+  periodMonths,
   shownExpenses,
   totalCents,
   type ExpenseFormValues,
@@ -51,11 +51,13 @@ export function ExpensesPage({ data, action, busy }: ExpensesPageProps) {
   const [confirming, setConfirming] = useState<string | null>(null);
   const { register, handleSubmit, reset } = useForm<ExpenseFormValues>({ defaultValues: emptyForm() });
 
-  const months = expenseMonths(data.expenses);
-  const shown = shownExpenses(data.expenses, period);
-  const total = totalCents(shown);
-  const sums = categorySums(shown);
-  const largest = largestCategory(sums);
+  // Worked out once per data answer and period; the form's typing and the busy flag only redraw.
+  const months = useMemo(() => periodMonths(data.expenses, period), [data.expenses, period]);
+  const { shown, total, sums, largest } = useMemo(() => {
+    const list = shownExpenses(data.expenses, period);
+    const perCategory = categorySums(list);
+    return { shown: list, total: totalCents(list), sums: perCategory, largest: largestCategory(perCategory) };
+  }, [data.expenses, period]);
 
   const resetForm = () => {
     reset(emptyForm());

@@ -1,6 +1,7 @@
 // The start page: this month's figures, tied-up capital, the last six months, next steps and the
-// latest changes. Read-only; every figure is recomputed from the data at each render.
+// latest changes. Read-only; the figures are worked out once per data answer and month.
 
+import { useMemo } from "react";
 import { ArrowRight, ChevronRight, ClipboardList, Inbox, Package, PackageOpen, TrendingUp, Truck } from "lucide-react";
 import type { ReactNode } from "react";
 import type { Article, LoadDataResult } from "../types";
@@ -15,6 +16,7 @@ import {
   hasRecordedResults,
   investedCapital,
   monthResult,
+  type MonthValue,
   nextSteps,
   recentChanges,
   sixMonthSeries,
@@ -33,8 +35,19 @@ export function OverviewPage({ data, openArticles, openTasks, selectArticle }: O
   const now = new Date();
   const currentKey = currentMonthKey(now);
   const modules = data.settings.dashboardModules;
-  const counts = statusCounts(data.articles);
-  const steps = nextSteps(data);
+  const figures = useMemo(
+    () => ({
+      result: monthResult(data, currentKey),
+      capital: investedCapital(data.articles),
+      counts: statusCounts(data.articles),
+      steps: nextSteps(data),
+      recorded: hasRecordedResults(data),
+      series: sixMonthSeries(data, currentKey),
+      recent: recentChanges(data),
+    }),
+    [data, currentKey],
+  );
+  const { counts, steps } = figures;
 
   return (
     <section className="page overview-page">
@@ -52,7 +65,7 @@ export function OverviewPage({ data, openArticles, openTasks, selectArticle }: O
         {modules.includes("Gewinn") && (
           <div className="metric metric-primary">
             <span className="metric-label">Ergebnis diesen Monat</span>
-            <strong className="metric-value mono">{formatMoney(monthResult(data, currentKey))}</strong>
+            <strong className="metric-value mono">{formatMoney(figures.result)}</strong>
             <small>Verkäufe minus erfasste Kosten</small>
             <TrendingUp className="metric-mark" size={22} aria-hidden="true" />
           </div>
@@ -60,7 +73,7 @@ export function OverviewPage({ data, openArticles, openTasks, selectArticle }: O
         {modules.includes("Bestand") && (
           <div className="metric">
             <span className="metric-label">Investiertes Kapital</span>
-            <strong className="metric-value mono">{formatMoney(investedCapital(data.articles))}</strong>
+            <strong className="metric-value mono">{formatMoney(figures.capital)}</strong>
             <small>In offenen Artikeln gebunden</small>
           </div>
         )}
@@ -85,8 +98,8 @@ export function OverviewPage({ data, openArticles, openTasks, selectArticle }: O
             </div>
             <span className="chart-note">erfasst</span>
           </div>
-          {hasRecordedResults(data) ? (
-            <ResultChart data={data} currentKey={currentKey} />
+          {figures.recorded ? (
+            <ResultChart series={figures.series} />
           ) : (
             <EmptyState
               title="Noch keine Einträge"
@@ -146,7 +159,7 @@ export function OverviewPage({ data, openArticles, openTasks, selectArticle }: O
         </div>
         {data.history.length > 0 ? (
           <div className="recent-list">
-            {recentChanges(data).map(({ event, article, name }) => (
+            {figures.recent.map(({ event, article, name }) => (
               <button
                 key={event.id}
                 type="button"
@@ -183,8 +196,7 @@ export function OverviewPage({ data, openArticles, openTasks, selectArticle }: O
   );
 }
 
-function ResultChart({ data, currentKey }: { data: LoadDataResult; currentKey: string }) {
-  const series = sixMonthSeries(data, currentKey);
+function ResultChart({ series }: { series: readonly MonthValue[] }) {
   const heights = barHeights(series.map((month) => month.cents));
   return (
     <>

@@ -11,6 +11,7 @@ import { backend } from "../backend";
 import { Dialog } from "../components/Dialog";
 import { PageHeading } from "../components/PageHeading";
 import { platformChoices } from "../lib/statuses";
+import { withStoredOption } from "../lib/options";
 import { chosenFolder, dashboardModules, settingsPatch, toggleName, usageTypes } from "./settings/choices";
 import "../styles/settings.css";
 
@@ -84,7 +85,8 @@ export function SettingsPage(props: SettingsPageProps) {
           <div className="field">
             <label htmlFor={usageId}>Wie verkaufst du?</label>
             <select id={usageId} value={usageType} onChange={(event) => setUsageType(event.target.value)}>
-              {usageTypes.map((type) => (
+              {/* A restored usage type outside the two is named, so picking either one changes it. */}
+              {withStoredOption(usageTypes, usageType).map((type) => (
                 <option key={type} value={type}>
                   {type}
                 </option>

@@ -3,12 +3,13 @@
 // article. Every change goes through the frame's action wrapper; the form, the filter and an
 // open confirmation live only while the page is shown.
 
-import { useState } from "react";
+import { useMemo, useState } from "react";
 import { useForm } from "react-hook-form";
 import { Check, Plus, Undo2 } from "lucide-react";
 import type { LoadDataResult, Task } from "../types";
 import type { RunAction } from "../app/useFrameData";
 import { backend } from "../backend";
+import { articlesById } from "../lib/bookIndex";
 import { EmptyState } from "../components/EmptyState";
 import { PageHeading } from "../components/PageHeading";
 import { formatDate, todayLocal } from "../lib/dates";
@@ -37,9 +38,10 @@ export function TasksPage({ data, action, busy, openArticle }: TasksPageProps) {
   const { register, handleSubmit, reset } = useForm<TaskFormValues>({ defaultValues: emptyForm() });
 
   const today = todayLocal();
-  const figures = taskFigures(data.tasks, today);
-  const shown = shownTasks(data.tasks, filter);
-  const articleNames = new Map(data.articles.map((a) => [a.id, a.name]));
+  // Worked out once per data answer (and day and filter); the form's typing and the busy flag only redraw.
+  const figures = useMemo(() => taskFigures(data.tasks, today), [data.tasks, today]);
+  const shown = useMemo(() => shownTasks(data.tasks, filter), [data.tasks, filter]);
+  const articles = articlesById(data.articles);
 
   const resetForm = () => {
     reset(emptyForm());
@@ -164,7 +166,7 @@ export function TasksPage({ data, action, busy, openArticle }: TasksPageProps) {
           <div className="operation-rows">
             {shown.map((task) => {
               const done = !isOpenTask(task);
-              const articleName = task.articleId !== "" ? articleNames.get(task.articleId) : undefined;
+              const articleName = task.articleId !== "" ? articles.get(task.articleId)?.name : undefined;
               return (
                 <div key={task.id} className={done ? "operation-row operation-done" : "operation-row"}>
                   <button

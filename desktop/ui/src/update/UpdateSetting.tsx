@@ -1,10 +1,10 @@
 // The "Updates" line of the settings page: what the last check found, the download's progress,
-// a failed installation, and the buttons for a manual check and the installation.
+// a failed installation or check, and the buttons for a manual check and the installation.
 import { RefreshCw } from "lucide-react";
 import type { FoundUpdate } from "./facility";
 import type { UpdateStatus } from "./useUpdateFlow";
 import { UpdateProgress } from "./UpdateBanner";
-import { updateStatusText } from "./statusLine";
+import { statusTextIsError, updateStatusText } from "./statusLine";
 
 export interface UpdateSettingProps {
   update: FoundUpdate | null;
@@ -26,7 +26,7 @@ export function UpdateSetting(props: UpdateSettingProps) {
         <strong>Updates</strong>
         <span aria-live="polite">{updateStatusText(updateStatus, update, updateError, lastUpdateCheck)}</span>
         {installing && <UpdateProgress progress={updateProgress} wrapClass="update-progress-wrap" />}
-        {updateError !== "" && updateStatus !== "error" && (
+        {updateError !== "" && !statusTextIsError(updateStatus, update) && (
           <span className="update-error" role="alert">
             {updateError}
           </span>

@@ -24,3 +24,11 @@ export function updateStatusText(
   if (lastCheck && status !== "checking") text += ` Zuletzt geprüft: ${checkTimeText(lastCheck)} Uhr.`;
   return text;
 }
+
+/**
+ * True when the status text itself is the update error. Otherwise a set error needs its own line:
+ * a failed installation, and a failed manual check while a found update names the status.
+ */
+export function statusTextIsError(status: UpdateStatus, update: FoundUpdate | null): boolean {
+  return status === "error" && !update;
+}

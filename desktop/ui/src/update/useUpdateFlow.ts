@@ -3,6 +3,7 @@
 
 import { useCallback, useRef, useState } from "react";
 import { backend } from "../backend";
+import { errorText } from "../ipc";
 import { updateFacility, type DownloadEvent, type FoundUpdate, type UpdateFacility } from "./facility";
 import { countDownload, noDownload } from "./progress";
 
@@ -21,6 +22,15 @@ export interface UpdateFlow {
 const CHECK_TIMEOUT_MS = 10_000;
 const CHECK_FAILED = "Die Update-Suche konnte nicht abgeschlossen werden. Bitte später erneut versuchen.";
 const INSTALL_FAILED = "Das Update konnte nicht installiert werden. Prüfe deine Verbindung und versuche es erneut.";
+// The shell's texts for a package it refused to trust (signature, signed version or platform)
+// open with this; they name the reason, which no connection hint would fix.
+const INSTALL_REFUSED = "Das Update wurde abgelehnt: ";
+
+/** The message of a failed installation: the shell's refusal as it is, else the connection hint. */
+export function installFailureText(reason: unknown): string {
+  const text = errorText(reason);
+  return text.startsWith(INSTALL_REFUSED) ? text : INSTALL_FAILED;
+}
 
 export function useUpdateFlow(
   showNotice: (text: string) => void,
@@ -77,9 +87,9 @@ export function useUpdateFlow(
     try {
       await facility.downloadAndInstall(found, onEvent);
       showNotice(`Quorvel wird auf Version ${found.version} aktualisiert.`);
-    } catch {
+    } catch (reason) {
       setStatus("available");
-      setUpdateError(INSTALL_FAILED);
+      setUpdateError(installFailureText(reason));
     }
   }, [showNotice, clearError, facility]);
 

@@ -114,9 +114,10 @@ describe("expenses and tasks against the core", { skip: missing ?? false }, () =
     assert.match(await confirm.innerText(), /Ausgabe endgültig löschen\?/);
     await confirm.getByRole("button", { name: "Löschen" }).click();
     await expectNotice("Ausgabe gelöscht.");
-    // The period stays on the month that no longer has expenses: January's stays hidden.
+    // The period stays on the month that no longer has expenses, and the select still names it.
     await page.getByRole("heading", { name: "Keine Ausgaben erfasst" }).waitFor();
-    assert.deepEqual(await page.locator(".month-picker option").allInnerTexts(), ["Alle", "Januar 2025"]);
+    assert.deepEqual(await page.locator(".month-picker option").allInnerTexts(), ["Alle", "März 2025", "Januar 2025"]);
+    assert.equal(await page.locator(".month-picker option:checked").innerText(), "März 2025");
     assert.deepEqual((await coreData(s)).expenses.map((e) => e.title), ["Klebeband"]);
     assert.deepEqual(s.consoleErrors, []);
   });

@@ -1,9 +1,11 @@
 // @vitest-environment jsdom
 // The dialog's focus rules: first control focused, Tab kept inside, Escape and the backdrop
-// close it, the focus goes back, and stacked dialogs each close on Escape.
+// close it, the focus goes back, and stacked dialogs each close on Escape; the frame's error
+// shown in the topmost open dialog.
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { act } from "react";
+import { act, type ReactNode } from "react";
 import { Dialog } from "../Dialog";
+import { FrameErrorProvider, useFrameErrorHold } from "../FrameError";
 import { mount, press } from "./dom";
 
 afterEach(() => {
@@ -88,5 +90,69 @@ describe("Dialog", () => {
     mount(<Dialog title="Test" onClose={onClose} />).unmount();
     press("Escape");
     expect(onClose).not.toHaveBeenCalled();
+  });
+});
+
+// The frame's side: its error text, and whether it would show its own banner (no dialog open).
+function Frame({ error, onClear, children }: { error: string; onClear: () => void; children?: ReactNode }) {
+  const { hold, dialogOpen } = useFrameErrorHold(error, onClear);
+  return (
+    <FrameErrorProvider value={hold}>
+      <p className="frame-banner">{dialogOpen ? "" : error}</p>
+      {children}
+    </FrameErrorProvider>
+  );
+}
+
+describe("Dialog with the frame's error", () => {
+  const alerts = () => [...document.querySelectorAll('[role="alert"]')].map((el) => el.textContent);
+  const errorIn = (title: string) => {
+    const box = [...document.querySelectorAll(".dialog")].find((b) => b.querySelector("h2")?.textContent === title);
+    return box?.querySelector('.dialog-error[role="alert"]')?.textContent ?? null;
+  };
+  const banner = () => document.querySelector(".frame-banner")!.textContent;
+
+  it("shows it in the topmost open dialog only, and in the frame again once all are closed", () => {
+    const stack = (shipment: boolean, drawer = true) => (
+      <Frame error="Dieser Statuswechsel ist nicht erlaubt." onClear={() => {}}>
+        {drawer && <Dialog title="Artikeldetails" drawer onClose={() => {}} />}
+        {shipment && <Dialog title="Versand erfassen" onClose={() => {}} />}
+      </Frame>
+    );
+    const view = mount(stack(true));
+    expect(errorIn("Versand erfassen")).toBe("Dieser Statuswechsel ist nicht erlaubt.");
+    expect(errorIn("Artikeldetails")).toBeNull();
+    expect(alerts()).toEqual(["Dieser Statuswechsel ist nicht erlaubt."]);
+    expect(banner()).toBe("");
+
+    view.render(stack(false));
+    expect(errorIn("Artikeldetails")).toBe("Dieser Statuswechsel ist nicht erlaubt.");
+    view.render(stack(false, false));
+    expect(alerts()).toEqual([]);
+    expect(banner()).toBe("Dieser Statuswechsel ist nicht erlaubt.");
+    view.unmount();
+  });
+
+  it("clears it from its close button and keeps the focus inside the box", () => {
+    opener();
+    const onClear = vi.fn();
+    const view = mount(
+      <Frame error="Ansicht ist ungültig." onClear={onClear}>
+        <Dialog title="Ansicht speichern" onClose={() => {}}>
+          <input aria-label="Name der Ansicht" />
+        </Dialog>
+      </Frame>,
+    );
+    const close = document.querySelector<HTMLButtonElement>('.dialog-error [aria-label="Fehler schließen"]')!;
+    close.focus();
+    act(() => close.click());
+    expect(onClear).toHaveBeenCalledTimes(1);
+    expect(document.querySelector(".dialog")!.contains(document.activeElement)).toBe(true);
+    view.unmount();
+  });
+
+  it("shows nothing without a frame", () => {
+    mount(<Dialog title="Test" onClose={() => {}} />);
+    expect(document.querySelector(".dialog-error")).toBeNull();
   });
 });

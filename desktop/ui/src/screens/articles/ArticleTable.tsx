@@ -1,6 +1,11 @@
 // The table of hits: one row per article with its status, purchase price, price and result.
 // The price and the result come from the active sale when there is one, else from the plan.
+// Only the rows in and near the window are in the document, so a redraw costs the same for ten
+// hits as for ten thousand; empty rows above and below hold the height of the others, and the
+// table tells assistive technology how many rows there are and where each drawn one stands.
 
+import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { defaultRangeExtractor, measureElement, useWindowVirtualizer, type Range } from "@tanstack/react-virtual";
 import { ChevronRight } from "lucide-react";
 import type { Article, Sale } from "../../types";
 import { StatusPill } from "../../components/StatusPill";
@@ -14,12 +19,78 @@ interface ArticleTableProps {
   onSelect: (article: Article) => void;
 }
 
+/** The height of a row before it is measured: name and category line with the cell padding. */
+export const ROW_ESTIMATE = 56;
+/** Rows drawn beyond each edge of the window, so scrolling and Tab find the next row ready. */
+const OVERSCAN = 10;
+const COLUMNS = 7;
+
 export function ArticleTable({ hits, sales, onSelect }: ArticleTableProps) {
+  const bodyRef = useRef<HTMLTableSectionElement>(null);
+  // Where the rows start in the document; the window scrolls, so this is the list's margin.
+  const [bodyTop, setBodyTop] = useState(0);
+  // The row holding the keyboard focus stays drawn when it scrolls out of the window, or the
+  // focus would fall back to the document.
+  const [focusedId, setFocusedId] = useState<string | null>(null);
+  const focusedIndex = useMemo(
+    () => (focusedId === null ? -1 : hits.findIndex((a) => a.id === focusedId)),
+    [hits, focusedId],
+  );
+  const rangeExtractor = useCallback(
+    (range: Range) => {
+      const indexes = defaultRangeExtractor(range);
+      if (focusedIndex >= 0 && !indexes.includes(focusedIndex)) {
+        indexes.push(focusedIndex);
+        indexes.sort((a, b) => a - b);
+      }
+      return indexes;
+    },
+    [focusedIndex],
+  );
+
+  const virtualizer = useWindowVirtualizer({
+    count: hits.length,
+    estimateSize: () => ROW_ESTIMATE,
+    overscan: OVERSCAN,
+    scrollMargin: bodyTop,
+    getItemKey: (index) => hits[index].id,
+    rangeExtractor,
+    // A row that has no layout (the table hidden) keeps its estimate rather than counting as empty.
+    measureElement: (element, entry, instance) => measureElement(element, entry, instance) || ROW_ESTIMATE,
+  });
+
+  // Checked after every redraw: a banner or the bulk panel above the table moves the rows down.
+  useLayoutEffect(() => {
+    const top = documentTop(bodyRef.current);
+    if (top !== bodyTop) setBodyTop(top);
+  });
+
+  const rows = [];
+  let drawnTo = bodyTop;
+  for (const item of virtualizer.getVirtualItems()) {
+    if (item.start > drawnTo) rows.push(<Gap key={`gap-${item.index}`} height={item.start - drawnTo} />);
+    const article = hits[item.index];
+    rows.push(
+      <ArticleRow
+        key={item.key}
+        index={item.index}
+        measure={virtualizer.measureElement}
+        article={article}
+        sale={activeSaleOf(article.id, sales)}
+        onSelect={onSelect}
+        onFocus={setFocusedId}
+      />,
+    );
+    drawnTo = item.end;
+  }
+  const listEnd = bodyTop + virtualizer.getTotalSize();
+  if (listEnd > drawnTo) rows.push(<Gap key="gap-end" height={listEnd - drawnTo} />);
+
   return (
     <div className="table-scroll">
-      <table className="article-table">
+      <table className="article-table" aria-rowcount={hits.length + 1}>
         <thead>
-          <tr>
+          <tr aria-rowindex={1}>
             <th scope="col">Artikel</th>
             <th scope="col">Status</th>
             <th scope="col">Plattform</th>
@@ -31,22 +102,56 @@ export function ArticleTable({ hits, sales, onSelect }: ArticleTableProps) {
             </th>
           </tr>
         </thead>
-        <tbody>
-          {hits.map((article) => (
-            <ArticleRow key={article.id} article={article} sale={activeSaleOf(article.id, sales)} onSelect={onSelect} />
-          ))}
+        <tbody
+          ref={bodyRef}
+          onBlur={(event) => {
+            if (!event.currentTarget.contains(event.relatedTarget as Node | null)) setFocusedId(null);
+          }}
+        >
+          {rows}
         </tbody>
       </table>
     </div>
   );
 }
 
-function ArticleRow({ article, sale, onSelect }: { article: Article; sale?: Sale; onSelect: (a: Article) => void }) {
+/** The distance from the top of the document, whatever the window's scroll position. */
+function documentTop(element: HTMLElement | null): number {
+  let top = 0;
+  for (let at = element; at; at = at.offsetParent as HTMLElement | null) top += at.offsetTop;
+  return top;
+}
+
+/** The height of rows that are not drawn; hidden from assistive technology and the pointer. */
+function Gap({ height }: { height: number }) {
+  return (
+    <tr aria-hidden="true" style={{ pointerEvents: "none" }}>
+      <td colSpan={COLUMNS} style={{ height, padding: 0, border: 0 }} />
+    </tr>
+  );
+}
+
+interface ArticleRowProps {
+  index: number;
+  measure: (row: HTMLTableRowElement | null) => void;
+  article: Article;
+  sale?: Sale;
+  onSelect: (a: Article) => void;
+  onFocus: (id: string) => void;
+}
+
+function ArticleRow({ index, measure, article, sale, onSelect, onFocus }: ArticleRowProps) {
   const price = sale ? sale.salePriceCents : article.askingPriceCents;
   const profit = (sale ? realisedProfit(article, sale) : forecastProfit(article)).profitCents;
   const resultClass = profit < 0 ? "money-result mono loss" : "money-result mono";
   return (
-    <tr onClick={() => onSelect(article)}>
+    <tr
+      ref={measure}
+      data-index={index}
+      aria-rowindex={index + 2}
+      onClick={() => onSelect(article)}
+      onFocus={() => onFocus(article.id)}
+    >
       <td>
         <button
           type="button"

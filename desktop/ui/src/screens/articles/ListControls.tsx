@@ -1,5 +1,6 @@
 // The controls above the article table: the search box with its hit count, the five filter and
-// sort selects, and the row of saved views. The values are the visible option texts.
+// sort selects, and the row of saved views. The values are the visible option texts; a value
+// outside a select's options is shown as an option of its own, so the select names what filters.
 
 import { useRef } from "react";
 import { Plus, Search, X } from "lucide-react";
@@ -12,6 +13,7 @@ import {
   statusOptions,
   type ListQuery,
 } from "./articleList";
+import { withStoredOption } from "../../lib/options";
 
 interface ListControlsProps {
   value: ListQuery;
@@ -117,7 +119,8 @@ function FilterSelect({ label, value, options, onChange }: FilterSelectProps) {
     <label className="filter-field">
       <span className="filter-label">{label}</span>
       <select value={value} onChange={(event) => onChange(event.target.value)}>
-        {options.map((option, index) => (
+        {/* A saved view may name a platform or category that no article has any more. */}
+        {withStoredOption(options, value).map((option, index) => (
           <option key={`${index}:${option}`} value={option}>
             {option}
           </option>

@@ -1,10 +1,14 @@
 // What the articles screen lists: the option lists of its filters, the hits of a search and its
 // filters in the chosen order, and the rules of the bulk selection. Pure functions over the last
-// load_data answer, so the screen recomputes them at every render and the tests can table them.
+// load_data answer, so the tests can table them. What depends on the articles alone (option
+// lists, lower-case search texts, the order of each sort, the active sale of each article) is
+// built once per answer and kept, so a keystroke in the search costs one pass over the articles.
 
 import type { Article, ArticleStatus, Sale, SavedView } from "../../types";
 import { articleStatuses } from "../../lib/statuses";
 import { parseTimestamp } from "../../lib/dates";
+import { activeSaleByArticle, oncePerList } from "../../lib/bookIndex";
+import { isActiveStatus } from "../../lib/statuses";
 
 export const ALL_STATUSES = "Alle Status";
 export const ALL_PLATFORMS = "Alle Plattformen";
@@ -50,8 +54,13 @@ function distinctTexts(articles: readonly Article[], pick: (a: Article) => strin
   return [...new Set(articles.map(pick).filter((text) => text !== ""))].sort();
 }
 
-export const platformOptions = (articles: readonly Article[]) => distinctTexts(articles, (a) => a.platform);
-export const categoryOptions = (articles: readonly Article[]) => distinctTexts(articles, (a) => a.category);
+export const platformOptions = oncePerList((articles: readonly Article[]) => distinctTexts(articles, (a) => a.platform));
+export const categoryOptions = oncePerList((articles: readonly Article[]) => distinctTexts(articles, (a) => a.category));
+
+/** How many articles count as active (stock that is not sold, archived or reversed). */
+export const activeArticleCount = oncePerList(
+  (articles: readonly Article[]) => articles.filter((a) => isActiveStatus(a.status)).length,
+);
 
 const DAY_MS = 86_400_000;
 
@@ -69,51 +78,92 @@ function lower(text: string): string {
   return text.toLocaleLowerCase("de-DE");
 }
 
-/** True when the article passes the search text (not trimmed) and the four filters. */
-export function articleMatches(article: Article, q: ListQuery, now: Date): boolean {
-  if (q.query !== "") {
-    const needle = lower(q.query);
-    const fields = [article.name, article.sku, article.notes, article.category, article.platform];
-    if (!fields.some((field) => lower(field).includes(needle))) return false;
+/** What the search and the period test read of an article, worked out once per answer. */
+interface SearchKeys {
+  /** The lower-case name, SKU, notes, category and platform. */
+  texts: string[];
+  /** The creation time in milliseconds, null when unreadable. */
+  created: number | null;
+}
+
+const searchKeys = oncePerList((articles: readonly Article[]) => {
+  const keys = new Map<Article, SearchKeys>();
+  for (const a of articles) {
+    keys.set(a, {
+      texts: [a.name, a.sku, a.notes, a.category, a.platform].map(lower),
+      created: parseTimestamp(a.createdAt),
+    });
   }
+  return keys;
+});
+
+function passes(article: Article, keys: SearchKeys, q: ListQuery, needle: string, threshold: number): boolean {
+  if (needle !== "" && !keys.texts.some((text) => text.includes(needle))) return false;
   if (q.status !== ALL_STATUSES && q.status !== article.status) return false;
   if (q.platform !== ALL_PLATFORMS && q.platform !== article.platform) return false;
   if (q.category !== ALL_CATEGORIES && q.category !== article.category) return false;
-  const created = parseTimestamp(article.createdAt);
   // A creation time that cannot be read (only a restored backup can hold one) hides the article
   // from the narrowed periods but never from the whole list.
-  if (created === null) return q.period === periodOptions[0];
-  return created >= periodThreshold(q.period, now);
+  if (keys.created === null) return q.period === periodOptions[0];
+  return keys.created >= threshold;
 }
+
+/** True when the article passes the search text (not trimmed) and the four filters. */
+export function articleMatches(article: Article, q: ListQuery, now: Date): boolean {
+  const keys: SearchKeys = {
+    texts: [article.name, article.sku, article.notes, article.category, article.platform].map(lower),
+    created: parseTimestamp(article.createdAt),
+  };
+  return passes(article, keys, q, lower(q.query), periodThreshold(q.period, now));
+}
+
+const germanOrder = new Intl.Collator("de-DE");
+const defaultOrder = new Intl.Collator();
 
 /** The articles in the order of the chosen sort; equal keys keep their order. */
 export function sortArticles(articles: readonly Article[], sort: string): Article[] {
   const list = [...articles];
   switch (sort) {
     case "Name A–Z":
-      return list.sort((a, b) => a.name.localeCompare(b.name, "de-DE"));
+      return list.sort((a, b) => germanOrder.compare(a.name, b.name));
     case "Preis aufsteigend":
       return list.sort((a, b) => a.askingPriceCents - b.askingPriceCents);
     case "Preis absteigend":
       return list.sort((a, b) => b.askingPriceCents - a.askingPriceCents);
     case "Zuletzt geändert":
-      return list.sort((a, b) => b.updatedAt.localeCompare(a.updatedAt));
+      return list.sort((a, b) => defaultOrder.compare(b.updatedAt, a.updatedAt));
     default:
       return list;
   }
 }
 
-/** The hits: the articles that pass the search and the filters, in the chosen order. */
+const sortedOrders = oncePerList((_articles: readonly Article[]) => new Map<string, Article[]>());
+
+/** The articles in the sort's order, sorted once per answer and sort. */
+function sortedOnce(articles: readonly Article[], sort: string): readonly Article[] {
+  const orders = sortedOrders(articles);
+  let sorted = orders.get(sort);
+  if (!sorted) {
+    sorted = sortArticles(articles, sort);
+    orders.set(sort, sorted);
+  }
+  return sorted;
+}
+
+/**
+ * The hits: the articles that pass the search and the filters, in the chosen order. The sort
+ * is stable, so filtering the sorted list gives the same order as sorting the filtered one.
+ */
 export function articleHits(articles: readonly Article[], q: ListQuery, now: Date): Article[] {
-  return sortArticles(
-    articles.filter((a) => articleMatches(a, q, now)),
-    q.sort,
-  );
+  const keys = searchKeys(articles);
+  const needle = q.query === "" ? "" : lower(q.query);
+  const threshold = periodThreshold(q.period, now);
+  return sortedOnce(articles, q.sort).filter((a) => passes(a, keys.get(a)!, q, needle, threshold));
 }
 
 /** The first sale of the article with status "active", in the data's order. */
 export function activeSaleOf(articleId: string, sales: readonly Sale[]): Sale | undefined {
-  return sales.find((s) => s.articleId === articleId && s.status === "active");
+  return activeSaleByArticle(sales).get(articleId);
 }
 
 /** The hits whose id is selected, in hit order; selected ids that are hidden are left out. */

@@ -1,31 +1,39 @@
 // Which sales and expenses belong to a month, and the month keys the overview's chart runs
 // over. A month key is "YYYY-MM"; sales and expenses belong to the month of their date text.
 
-import type { Article, Expense, Sale } from "../../types";
+import type { Expense, Sale } from "../../types";
 import { monthKey } from "../../lib/dates";
+import { groupBy, oncePerList } from "../../lib/bookIndex";
+
+export { articlesById } from "../../lib/bookIndex";
 
 // The short month names as the "de-DE" date facility writes them for a month alone; kept as a
 // table like the long names, so every web view prints the same label.
 const SHORT_MONTHS = ["Jan", "Feb", "Mär", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"];
 
+// Six months of the overview and each month picked in the analysis look up their entries here
+// instead of passing over every sale and expense again.
+const activeSalesByMonth = oncePerList((sales: readonly Sale[]) =>
+  groupBy(
+    sales.filter((sale) => sale.status === "active"),
+    (sale) => monthKey(sale.soldAt),
+  ),
+);
+const expensesByMonth = oncePerList((expenses: readonly Expense[]) => groupBy(expenses, (e) => monthKey(e.incurredAt)));
+
 /** Active sales dated in the month, in the order given. Cancelled and returned sales never count. */
 export function activeSalesOfMonth(sales: readonly Sale[], key: string): Sale[] {
-  return sales.filter((sale) => sale.status === "active" && monthKey(sale.soldAt) === key);
+  return [...(activeSalesByMonth(sales).get(key) ?? [])];
 }
 
 /** Expenses dated in the month. */
 export function expensesOfMonth(expenses: readonly Expense[], key: string): Expense[] {
-  return expenses.filter((expense) => monthKey(expense.incurredAt) === key);
+  return [...(expensesByMonth(expenses).get(key) ?? [])];
 }
 
 /** Sum of the expenses' amounts. */
 export function sumExpenses(expenses: readonly Expense[]): number {
   return expenses.reduce((sum, expense) => sum + expense.amountCents, 0);
-}
-
-/** Articles by id, for looking up the article of a sale or a history entry. */
-export function articlesById(articles: readonly Article[]): Map<string, Article> {
-  return new Map(articles.map((article) => [article.id, article]));
 }
 
 /** The month and the count - 1 calendar months before it, oldest first, across year ends. */

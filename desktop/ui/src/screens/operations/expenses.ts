@@ -7,6 +7,7 @@ import { z } from "zod";
 import type { Expense, ExpenseCategory, ExpenseInput } from "../../types";
 import { centsRule, parseMoney } from "../../lib/money";
 import { expenseCategories } from "../../lib/statuses";
+import { withStoredOption } from "../../lib/options";
 import { codePoints, firstIssue, isCalendarDate } from "./formRules";
 
 /** The period filter: "all" or a month key "YYYY-MM". */
@@ -16,6 +17,16 @@ export type ExpensePeriod = string;
 export function expenseMonths(expenses: readonly Expense[]): string[] {
   const months = new Set(expenses.map((e) => e.incurredAt.slice(0, 7)));
   return [...months].sort((a, b) => (a < b ? 1 : a > b ? -1 : 0));
+}
+
+/**
+ * The months the period select offers, newest first: those of the expenses, plus the chosen month
+ * when no expense is left in it, so the select keeps naming the month the list is filtered by.
+ */
+export function periodMonths(expenses: readonly Expense[], period: ExpensePeriod): string[] {
+  const months = expenseMonths(expenses);
+  if (period === "all") return months;
+  return withStoredOption(months, period).sort((a, b) => (a < b ? 1 : a > b ? -1 : 0));
 }
 
 /** The expenses of the chosen period, in data order. */
@@ -34,11 +45,10 @@ export interface CategorySum {
 
 /** The sum per category in the category order; categories that sum to 0 are left out. */
 export function categorySums(expenses: readonly Expense[]): CategorySum[] {
+  const cents = new Map<string, number>();
+  for (const e of expenses) cents.set(e.category, (cents.get(e.category) ?? 0) + e.amountCents);
   return expenseCategories
-    .map((category) => ({
-      category,
-      cents: expenses.filter((e) => e.category === category).reduce((sum, e) => sum + e.amountCents, 0),
-    }))
+    .map((category) => ({ category, cents: cents.get(category) ?? 0 }))
     .filter((s) => s.cents !== 0);
 }
 

@@ -6,6 +6,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Article, LoadDataResult, Sale, SavedView } from "../../types";
 import { mount, type Mounted } from "../../components/tests/dom";
 import { ArticlesPage } from "../ArticlesPage";
+import { ROW_ESTIMATE } from "../articles/ArticleTable";
 import { data as book, sale as saleRecord, stockArticle as article } from "../../tests/fixtures";
 
 const calls = vi.hoisted(() => ({ list: [] as [string, unknown[]][] }));
@@ -98,11 +99,14 @@ beforeEach(() => {
   calls.list = [];
   notices = [];
   outcome = true;
+  // The table's window writes back the scroll position it read; jsdom has no scrolling to write to.
+  vi.spyOn(window, "scrollTo").mockImplementation(() => {});
 });
 
 afterEach(() => {
   view?.unmount();
   document.body.innerHTML = "";
+  vi.restoreAllMocks();
 });
 
 describe("the bulk panel", () => {
@@ -342,4 +346,91 @@ describe("the list", () => {
     expect(controls()).toEqual(["Alle Status", "Alle Plattformen", "Alle Kategorien", "Jeder Zeitraum", "Preis absteigend"]);
     expect(rowNames()).toEqual(["a", "b"]);
   });
+});
+
+describe("a long list", () => {
+  // 10,000 articles, "Artikel 00000" the latest change; every 50th one a Kanne.
+  const book10k = () =>
+    data(
+      Array.from({ length: 10_000 }, (_, i) => {
+        const n = String(i).padStart(5, "0");
+        return article(`a${n}`, {
+          name: i % 50 === 0 ? `Kanne ${n}` : `Artikel ${n}`,
+          askingPriceCents: i,
+          updatedAt: new Date(Date.UTC(2026, 2, 1) - i * 60_000).toISOString().replace("Z", "+00:00"),
+        });
+      }),
+    );
+  const drawn = () => $$(".article-table tbody tr[aria-rowindex]");
+  const rowIndexes = () => drawn().map((row) => Number(row.getAttribute("aria-rowindex")));
+
+  function scrollTo(y: number) {
+    act(() => {
+      Object.defineProperty(window, "scrollY", { configurable: true, value: y });
+      window.dispatchEvent(new Event("scroll"));
+    });
+  }
+
+  afterEach(() => {
+    Object.defineProperty(window, "scrollY", { configurable: true, value: 0 });
+  });
+
+  it("draws only a window of rows and tells the row count and each row's place", () => {
+    show(book10k());
+    expect(text(".table-toolbar .result-count")).toBe("10000 Treffer");
+    expect($(".article-table")!.getAttribute("aria-rowcount")).toBe("10001");
+    expect($(".article-table thead tr")!.getAttribute("aria-rowindex")).toBe("1");
+    const indexes = rowIndexes();
+    expect(indexes.length).toBeGreaterThan(5);
+    expect(indexes.length).toBeLessThan(100);
+    expect(indexes).toEqual(indexes.map((_, i) => i + 2));
+    expect(rowNames().slice(0, 2)).toEqual(["Kanne 00000", "Artikel 00001"]);
+    // The rows not drawn keep their height in gaps that assistive technology does not see.
+    const gaps = $$(".article-table tbody tr:not([aria-rowindex])");
+    expect(gaps.map((gap) => gap.getAttribute("aria-hidden"))).toEqual(["true"]);
+  }, 30_000);
+
+  it("scrolling draws the rows at the new place, and the new order after a sort", () => {
+    show(book10k());
+    const first = Number($(".article-table tbody tr[aria-rowindex]")!.getAttribute("aria-rowindex"));
+    scrollTo(5000 * ROW_ESTIMATE);
+    const indexes = rowIndexes();
+    expect(indexes[0]).toBeGreaterThan(first + 4000);
+    expect(indexes.length).toBeLessThan(100);
+    expect(drawn().map((row) => row.querySelector("strong")!.textContent)).toEqual(
+      indexes.map((index) => {
+        const n = String(index - 2).padStart(5, "0");
+        return (index - 2) % 50 === 0 ? `Kanne ${n}` : `Artikel ${n}`;
+      }),
+    );
+    scrollTo(0);
+    choose("Sortieren", "Preis absteigend");
+    expect(rowNames().slice(0, 2)).toEqual(["Artikel 09999", "Artikel 09998"]);
+    expect(rowIndexes().slice(0, 2)).toEqual([2, 3]);
+  }, 30_000);
+
+  it("keeps the row with the keyboard focus drawn while it is scrolled away", () => {
+    show(book10k());
+    const link = $(".article-table tbody tr[aria-rowindex='3'] .table-link") as HTMLButtonElement;
+    act(() => link.focus());
+    scrollTo(5000 * ROW_ESTIMATE);
+    expect(document.activeElement).toBe(link);
+    expect(rowIndexes()).toContain(3);
+    expect(rowIndexes()[1]).toBeGreaterThan(4000);
+  }, 30_000);
+
+  it("selecting all hits selects every matching article, not only the drawn rows", async () => {
+    show(book10k());
+    click(button("Sammelaktionen"));
+    type(search(), "kanne");
+    expect(text(".table-toolbar .result-count")).toBe("200 Treffer");
+    click(button("Alle Treffer auswählen"));
+    expect(text(".bulk-panel .result-count")).toBe("200 ausgewählt");
+    expect(drawn().length).toBeLessThan(100);
+    await clickAsync(button("Ausgewählte online stellen"));
+    const [name, [ids, status]] = calls.list[0] as [string, [string[], string]];
+    expect([name, status, ids.length]).toEqual(["bulkChangeStatus", "Online", 200]);
+    expect(ids.slice(0, 2)).toEqual(["a00000", "a00050"]);
+    expect(ids[199]).toBe("a09950");
+  }, 30_000);
 });

@@ -86,8 +86,10 @@ describe("SettingsPage", () => {
       { update_settings: () => settings },
     );
     await settle();
-    // The select shows its first option, but the stored text is what goes back.
-    expect(container.querySelector("select")!.selectedIndex).toBe(0);
+    // The select names the stored text, which is also what goes back.
+    const usage = container.querySelector("select")!;
+    expect([...usage.options].map((o) => o.text)).toEqual(["Gelegentlich", "Regelmäßig", "Täglich"]);
+    expect(usage.options[usage.selectedIndex].text).toBe("Täglich");
     await click(button(container, "Einstellungen speichern"));
     expect(action).toHaveBeenCalledWith(expect.any(Function), "Einstellungen gespeichert.");
     expect(savedPatch()).toEqual([
@@ -274,6 +276,15 @@ describe("the Updates line", () => {
     expect(updates.querySelector('.update-error[role="alert"]')!.textContent).toBe(failed);
     await click(button(updates, "Herunterladen & installieren"));
     expect(props.onInstallUpdate).toHaveBeenCalledTimes(1);
+  });
+
+  it("shows a failed check in red while a found update names the status", async () => {
+    const failed = "Die Update-Suche konnte nicht abgeschlossen werden. Bitte später erneut versuchen.";
+    const { container } = render({ update: found, updateStatus: "error", updateError: failed });
+    await settle();
+    const updates = line(container);
+    expect(updates.querySelector('[aria-live="polite"]')!.textContent).toContain("ist verfügbar.");
+    expect(updates.querySelector('.update-error[role="alert"]')!.textContent).toBe(failed);
   });
 
   it("shows a failed check as the status text and not twice", async () => {

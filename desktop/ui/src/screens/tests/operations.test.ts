@@ -6,6 +6,7 @@ import {
   checkExpenseForm,
   expenseMonths,
   largestCategory,
+  periodMonths,
   shownExpenses,
   totalCents,
   type ExpenseFormValues,
@@ -32,6 +33,16 @@ describe("expense figures", () => {
   it("offers each month once, newest first", () => {
     expect(expenseMonths(list)).toEqual(["2025-03", "2025-01"]);
     expect(expenseMonths([])).toEqual([]);
+  });
+
+  it.each([
+    ["all", ["2025-03", "2025-01"]],
+    ["2025-03", ["2025-03", "2025-01"]],
+    // The chosen month lost its last expense: it stays on offer, in its place among the others.
+    ["2025-02", ["2025-03", "2025-02", "2025-01"]],
+    ["2026-01", ["2026-01", "2025-03", "2025-01"]],
+  ])("the period %s is offered by the select", (period, months) => {
+    expect(periodMonths(list, period)).toEqual(months);
   });
 
   it.each([

@@ -200,24 +200,41 @@ describe("the installation", () => {
     expect(flow.updateStatus).toBe("installing");
   });
 
-  it("goes back to available with its message when the installation fails, and may be tried again", async () => {
-    let attempts = 0;
-    start({
-      check: async () => found,
-      downloadAndInstall: async () => {
-        attempts++;
-        throw "Signatur ungültig";
-      },
-    });
-    await check(false);
-    await act(async () => flow.installUpdate());
-    expect(flow.updateStatus).toBe("available");
-    expect(flow.updateError).toBe(
+  it.each([
+    [
+      "a download that failed",
+      "Download fehlgeschlagen: Timeout was reached",
       "Das Update konnte nicht installiert werden. Prüfe deine Verbindung und versuche es erneut.",
-    );
-    expect(flow.update).toEqual(found);
-    await act(async () => flow.installUpdate());
-    expect(attempts).toBe(2);
-    expect(notices).toEqual([]);
-  });
+    ],
+    [
+      "a package the shell refused to trust",
+      "Das Update wurde abgelehnt: Das Paket ist für Version 0.2.0 signiert, angeboten wird es als Version 0.3.0.",
+      "Das Update wurde abgelehnt: Das Paket ist für Version 0.2.0 signiert, angeboten wird es als Version 0.3.0.",
+    ],
+    [
+      "a refusal arriving as an Error",
+      new Error("Das Update wurde abgelehnt: Die Signatur passt nicht zum Paket."),
+      "Das Update wurde abgelehnt: Die Signatur passt nicht zum Paket.",
+    ],
+  ] as const)(
+    "goes back to available with its message after %s, and may be tried again",
+    async (_name, reason, message) => {
+      let attempts = 0;
+      start({
+        check: async () => found,
+        downloadAndInstall: async () => {
+          attempts++;
+          throw reason;
+        },
+      });
+      await check(false);
+      await act(async () => flow.installUpdate());
+      expect(flow.updateStatus).toBe("available");
+      expect(flow.updateError).toBe(message);
+      expect(flow.update).toEqual(found);
+      await act(async () => flow.installUpdate());
+      expect(attempts).toBe(2);
+      expect(notices).toEqual([]);
+    },
+  );
 });

@@ -1,0 +1,71 @@
+// Private folders and files; see private_files.hpp.
+#include "common/private_files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace quorvel {
+namespace fs = std::filesystem;
+
+namespace {
+
+ErrorText system_text(int err) { return fail(std::generic_category().message(err)); }
+
+// Sets the mode of the folder this call has just made. mkdir's mode passes
+// through the umask, which may have taken the owner's own bits; the folder is
+// opened without following links so that nothing swapped in under its name
+// is changed instead.
+int settle_new_folder(const fs::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st {};
+  int err = 0;
+  if (::fstat(fd, &st) != 0) {
+    err = errno;
+  } else if ((st.st_mode & 07777) != kPrivateFolderMode && ::fchmod(fd, kPrivateFolderMode) != 0) {
+    err = errno;
+  }
+  ::close(fd);
+  return err;
+}
+
+}  // namespace
+
+Status create_private_folders(const fs::path& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
+  fs::path partial;
+  for (const fs::path& part : folder) {
+    partial /= part;
+    if (::mkdir(partial.c_str(), kPrivateFolderMode) == 0) {
+      if (int err = settle_new_folder(partial)) return system_text(err);
+      continue;
+    }
+    int err = errno;
+    if (err != EEXIST) return system_text(err);
+    if (::stat(partial.c_str(), &st) != 0) return system_text(errno);
+    if (!S_ISDIR(st.st_mode)) return system_text(ENOTDIR);
+  }
+  return {};
+}
+
+int create_private_file(const fs::path& file) {
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFileMode);
+  if (fd < 0) return -1;
+  // The umask may have taken bits from the mode above; the file is new and
+  // ours, so its mode is set exactly.
+  if (::fchmod(fd, kPrivateFileMode) != 0) {
+    int err = errno;
+    ::close(fd);
+    ::unlink(file.c_str());
+    errno = err;
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,131 @@
+// Listing the inbox when it holds more than drafts: whatever anyone put there
+// under a ".json" name (a pipe, a socket, a device, a folder, a huge file) is
+// passed over without blocking, and the drafts beside it are listed.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <functional>
+
+#include "desktop/store/inbox.hpp"
+#include "desktop/store/load_data.hpp"
+#include "desktop/store/tests/store_fixture.hpp"
+
+namespace quorvel::testing {
+namespace {
+
+constexpr const char* kGoodId = "3f1c9a52-7d1e-4b8a-9c0e-2f5d6b7a8c9d";
+
+class InboxTest : public StoreTest {
+ public:
+  fs::path inbox() const { return data_folder() / "inbox"; }
+
+  void write_draft(const std::string& name, std::string bytes) {
+    std::ofstream(inbox() / name, std::ios::binary) << bytes;
+  }
+
+  static std::string good_draft() {
+    Draft d;
+    d.id = kGoodId;
+    d.title = "Lampe";
+    d.priceCents = 1250;
+    d.receivedAt = "2026-12-01T10:00:00+00:00";
+    return serialize_draft(d);
+  }
+
+  // The entries of the inbox with their kinds, to see that nothing went.
+  std::vector<std::string> inbox_entries() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(inbox())) {
+      out.push_back(e.path().filename().string() + ":" + std::to_string(static_cast<int>(e.symlink_status().type())));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+// Ends the test process if listing blocks: a hanging test must fail, not wait
+// for ever. Each test runs in a process of its own.
+class Deadline {
+ public:
+  explicit Deadline(unsigned seconds) { ::alarm(seconds); }
+  ~Deadline() { ::alarm(0); }
+};
+
+TEST_F(InboxTest, PassesOverEverythingButRegularFilesWithoutBlockingAndDeletesNothing) {
+  const fs::path elsewhere = root_ / "woanders";
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& entry)> plant;
+  };
+  const std::vector<Case> cases = {
+      {"a named pipe without a writer", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+      {"a link to a folder", [&](const fs::path& p) { fs::create_symlink(elsewhere, p); }},
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
+      {"a socket",
+       [](const fs::path& p) {
+         int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         ASSERT_GE(fd, 0);
+         sockaddr_un addr{};
+         addr.sun_family = AF_UNIX;
+         ASSERT_LT(p.string().size(), sizeof addr.sun_path);
+         std::strcpy(addr.sun_path, p.c_str());
+         ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+         ::close(fd);
+       }},
+      {"a sparse file of 1 GB",
+       [](const fs::path& p) {
+         int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(::ftruncate(fd, off_t{1} << 30), 0);
+         ::close(fd);
+       }},
+      {"a draft padded one byte beyond the largest the bridge writes",
+       [](const fs::path& p) {
+         std::string bytes = good_draft();
+         bytes.replace(bytes.find(kGoodId), 36, "5e0a7b1c-2d3e-4f50-8a6b-7c8d9e0f1a2b");
+         bytes.resize(kMaxDraftFileBytes + 1, ' ');
+         std::ofstream(p, std::ios::binary) << bytes;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    fs::create_directories(inbox());
+    fs::create_directories(elsewhere);
+    std::ofstream(elsewhere / "drin.json") << good_draft();
+    write_draft(std::string(kGoodId) + ".json", good_draft());
+    c.plant(inbox() / "fremd.json");
+    const std::vector<std::string> before = inbox_entries();
+
+    Deadline deadline(30);
+    auto loaded = load_data(state());
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    ASSERT_EQ(loaded->drafts.size(), 1u);
+    EXPECT_EQ(serialize_draft(loaded->drafts[0]), good_draft());
+    EXPECT_EQ(inbox_entries(), before);
+    EXPECT_TRUE(fs::exists(elsewhere / "drin.json"));
+  }
+}
+
+TEST_F(InboxTest, ReadsADraftFileOfExactlyTheLargestSizeTheBridgeWrites) {
+  fs::create_directories(inbox());
+  std::string bytes = good_draft();
+  bytes.resize(kMaxDraftFileBytes, ' ');  // white space may follow the value
+  write_draft("gross.json", bytes);
+  auto drafts = list_drafts();
+  ASSERT_TRUE(drafts.ok()) << drafts.error();
+  ASSERT_EQ(drafts->size(), 1u);
+  EXPECT_EQ((*drafts)[0].id, kGoodId);
+}
+
+}  // namespace
+}  // namespace quorvel::testing
