@@ -291,6 +291,10 @@ struct Figures {
   double clear_ms = 0;
   double edit_ms = 0;
   double memory_mb = 0;
+  // Where a reload's time goes: load_data from the call until its answer text
+  // is in the page, and parsing that text.
+  double channel_ms = 0;
+  double parse_ms = 0;
 };
 
 Figures measure(const fs::path& home, std::size_t articles, int run) {
@@ -340,6 +344,23 @@ Figures measure(const fs::path& home, std::size_t articles, int run) {
          ".some((r) => r.textContent.includes(" + json_text(name) + ")) && count() === " + json_text(total) + ");");
 
   f.memory_mb = descendants_rss_mb(s.driver());
+
+  json::Value reload = s.script(
+      "const done = arguments[arguments.length - 1];"
+      "const start = performance.now();"
+      "window.webkit.messageHandlers.quorvel.postMessage({cmd: 'load_data', args: {}}).then((text) => {"
+      "  const arrived = performance.now();"
+      "  const articles = JSON.parse(text).articles.length;"
+      "  done([arrived - start, performance.now() - arrived, articles]);"
+      "}, (e) => done(String(e)));",
+      true);
+  if (!reload.is_array() || reload.as_array().size() != 3) die("load_data failed: " + json::to_compact(reload));
+  auto number = [](const json::Value& v) {
+    return v.type() == json::Value::Type::Float ? v.as_float() : static_cast<double>(v.as_unsigned());
+  };
+  f.channel_ms = number(reload.as_array()[0]);
+  f.parse_ms = number(reload.as_array()[1]);
+  if (number(reload.as_array()[2]) != static_cast<double>(articles)) die("load_data answered another book");
   return f;
 }
 
@@ -355,7 +376,8 @@ Figures median_of(const std::vector<Figures>& runs) {
     return median(v);
   };
   return Figures{pick(&Figures::startup_ms), pick(&Figures::to_articles_ms), pick(&Figures::search_ms),
-                 pick(&Figures::clear_ms),   pick(&Figures::edit_ms),        pick(&Figures::memory_mb)};
+                 pick(&Figures::clear_ms),   pick(&Figures::edit_ms),        pick(&Figures::memory_mb),
+                 pick(&Figures::channel_ms), pick(&Figures::parse_ms)};
 }
 
 struct Options {
@@ -415,7 +437,7 @@ int main(int argc, char** argv) {
               (std::to_string(sizes[1]) + " art.").c_str(), "ratio");
   auto row = [&](const char* what, double Figures::*m, const char* unit) {
     double small = figures[0].*m, large = figures[1].*m;
-    std::printf("  %-52s %9.0f %-2s %9.0f %-2s %7.1fx\n", what, small, unit, large, unit, large / small);
+    std::printf("  %-52s %9.1f %-2s %9.1f %-2s %7.1fx\n", what, small, unit, large, unit, large / small);
   };
   row("start-up until the overview shows its figures", &Figures::startup_ms, "ms");
   row("Overview -> Articles", &Figures::to_articles_ms, "ms");
@@ -423,6 +445,9 @@ int main(int argc, char** argv) {
   row("clear the search", &Figures::clear_ms, "ms");
   row("edit one article: Save until the list shows it", &Figures::edit_ms, "ms");
   row("memory (RSS), program and web view, Articles open", &Figures::memory_mb, "MB");
+  std::printf("  where a reload goes:\n");
+  row("  load_data until its answer text is in the page", &Figures::channel_ms, "ms");
+  row("  JSON.parse of the answer in the page", &Figures::parse_ms, "ms");
 
   std::error_code ec;
   fs::remove_all(temp, ec);

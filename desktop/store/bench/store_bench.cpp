@@ -4,18 +4,22 @@
 // preview at four book sizes, to show how both grow with the book.
 //
 // Arguments: --articles N (largest book, default 10000; the growth table uses
-// N/10, N/4, N/2 and N) and --runs R (median of R timed runs, default 7). Exits
-// with 1 when an operation fails or answers other counts than the book holds,
-// so the small run in the test suite checks the bench itself, never its speed.
+// N/10, N/4, N/2 and N), --runs R (median of R timed runs, default 7; the
+// first call is the median of R/2+1 fresh processes), --load-only (only the
+// load_data part) and --glibc-defaults (without the program's allocator
+// settings, to compare). It runs with the program's allocator settings and
+// re-executes itself for each first call. Exits with 1 when an operation fails
+// or answers other counts than the book holds, so the small run in the test
+// suite checks the bench itself, never its speed.
 //
 // Measured on the development machine (8 cores, shared with other builds, so
-// single figures vary by up to 2x; RelWithDebInfo, median of 7), 10,000 articles:
-//   SQLite alone 78-122 ms, floor 123-181 ms, load_data 144-227 ms,
-//   serialize_load_data_result 24-40 ms (18.7 MB), load_data + answer
-//   171-264 ms = 1.39-1.46x the floor after the backup runs; 3.4x when it
-//   runs first in the process (--load-only), where glibc maps the growing
-//   answer afresh and returns the freed records to the system, so every call
-//   page-faults ~60 MB again. With freed memory kept: 1.35-1.54x.
+// single figures vary by up to 2x; RelWithDebInfo, --load-only), 10,000
+// articles: floor 114-206 ms, load_data + answer 164-298 ms = 1.12-2.13x the
+// floor (1.43x as the median of 15 runs); the first call of a fresh process
+// 1.52-2.10x (1.57x over 8 processes each). With glibc's defaults, where
+// every call maps its answer afresh and returns the freed records to the
+// system: 4.66x steady. Before the answer was written into one buffer sized
+// ahead, with glibc's defaults: 2.96-4.41x steady, 2.40-2.54x first call.
 // Backup (median of 4), articles: export ms / preview ms
 //   1,000: 74-92 / 4-7   2,500: 124-132 / 13-15   5,000: 304-390 / 26-42
 //   10,000: 568-712 / 51-87 (23.7 MB file); export 6-10x and preview 7-20x
