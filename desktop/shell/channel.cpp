@@ -1,7 +1,10 @@
 // Routing and ordering of the page's command calls.
 #include "desktop/shell/channel.hpp"
 
+#include <algorithm>
 #include <utility>
+
+#include "common/text.hpp"
 
 namespace quorvel::shell {
 
@@ -55,6 +58,39 @@ void CommandChannel::run(Pending& call) {
     return;
   }
   call.respond({answer->ok, std::move(answer->text)});
+}
+
+std::string ascii_json(std::string text) {
+  auto beyond_ascii = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
+  if (std::none_of(text.begin(), text.end(), beyond_ascii)) return text;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  auto escape = [&](char32_t unit) {
+    char esc[6] = {'\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF], kHex[(unit >> 4) & 0xF],
+                   kHex[unit & 0xF]};
+    out.append(esc, 6);
+  };
+  // Only texts hold such bytes in the writer's JSON, so each escape lands
+  // inside a string.
+  for (std::size_t i = 0; i < text.size();) {
+    if (!beyond_ascii(text[i])) {
+      out.push_back(text[i++]);
+      continue;
+    }
+    Utf8Step step = decode_utf8(text, i);
+    if (!step.valid) {
+      out.append(text, i, step.len);
+    } else if (step.cp < 0x10000) {
+      escape(step.cp);
+    } else {
+      char32_t v = step.cp - 0x10000;
+      escape(0xD800 + (v >> 10));
+      escape(0xDC00 + (v & 0x3FF));
+    }
+    i += step.len;
+  }
+  return out;
 }
 
 }  // namespace quorvel::shell

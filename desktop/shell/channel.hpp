@@ -74,6 +74,13 @@ class CommandChannel {
   bool running_ = false;
 };
 
+// An answer's JSON text as it crosses into the page: every character beyond
+// ASCII written as a \u escape (two for one beyond U+FFFF), so that the web
+// view holds and copies the text at one byte per character instead of two. It
+// parses to the same value; the text is unchanged when it is ASCII already.
+// Bytes that are no well-formed UTF-8 stay as they are.
+std::string ascii_json(std::string text);
+
 // The text the page gets for a message that is not {cmd: <text>, args: ...}.
 inline constexpr const char* kMalformedMessageText = "Ungültige Nachricht an die App.";
 

@@ -51,6 +51,7 @@ void serve_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
 // hands it to the page as an Error whose message is exactly that text). A
 // string crosses into the page's process as one block; a script value built
 // from the JSON would be serialised member by member, seconds for a large book.
+// As ASCII, the text takes one byte per character in both processes.
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                            gpointer data) {
   auto* impl = static_cast<MainWindow::Impl*>(data);
@@ -64,7 +65,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
       return;
     }
     // The bytes go to JSC without a copy: GBytes takes over the answer's text.
-    auto* text = new std::string(std::move(answer.text));
+    auto* text = new std::string(ascii_json(std::move(answer.text)));
     GBytes* bytes = g_bytes_new_with_free_func(text->data(), text->size(),
                                                [](gpointer held) { delete static_cast<std::string*>(held); }, text);
     GObjectPtr<JSCValue> result(jsc_value_new_string_from_bytes(context.get(), bytes));

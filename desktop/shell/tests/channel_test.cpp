@@ -130,5 +130,29 @@ TEST(ChannelTest, ShellFacilitiesAnswerTheirOwnNamesWithoutTheDispatcher) {
   EXPECT_EQ(rec.replies, (std::vector<std::string>{"l ok 1", "u ok null"}));
 }
 
+TEST(AsciiJsonTest, WritesEveryCharacterBeyondAsciiAsAnEscapeThatParsesToTheSameText) {
+  struct Case {
+    const char* label;
+    std::string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"ASCII stays as it is", R"({"name":"Jacke \"blau\"\\","n":1})", R"({"name":"Jacke \"blau\"\\","n":1})"},
+      {"two bytes", "[\"K\xc3\xa4se\"]", R"(["K\u00e4se"])"},
+      {"three bytes", "[\"5 \xe2\x82\xac \xe2\x80\x93 gut\"]", R"(["5 \u20ac \u2013 gut"])"},
+      {"four bytes: a surrogate pair", "[\"\xf0\x9f\x98\x80!\"]", R"(["\ud83d\ude00!"])"},
+  };
+  for (const Case& c : cases) {
+    std::string page = ascii_json(c.text);
+    EXPECT_EQ(page, c.expected) << c.label;
+    Result<json::Value> original = json::parse_value(c.text);
+    Result<json::Value> crossed = json::parse_value(page);
+    ASSERT_TRUE(original.ok() && crossed.ok()) << c.label;
+    EXPECT_EQ(json::to_compact(*crossed), json::to_compact(*original)) << c.label;
+  }
+  // Bytes that are no UTF-8 are left for the web view to replace.
+  EXPECT_EQ(ascii_json("[\"a\xff\xc3\xa4\"]"), "[\"a\xff\\u00e4\"]");
+}
+
 }  // namespace
 }  // namespace quorvel::shell
