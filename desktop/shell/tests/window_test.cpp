@@ -207,6 +207,19 @@ TEST_F(WindowTest, ServesThePageAndAnswersItsCallsFromTheDatabase) {
   EXPECT_NE(json::to_compact(*reloaded.find("value")), json::to_compact(*loaded.find("value")));
   EXPECT_TRUE(fs::exists(data_ / "Kontavista" / "data" / "kontavista.db"));
 
+  // Text beyond ASCII comes back into the page unchanged, a character beyond
+  // U+FFFF included.
+  const std::string title = "K\xc3\xa4se \xe2\x80\x93 5 \xe2\x82\xac \xf0\x9f\x98\x80";
+  json::Value saved = call("save_task", R"({"id":null,"input":{"title":)" + json_text(title) +
+                                            R"(,"articleId":"","dueAt":"","note":""}})");
+  ASSERT_TRUE(saved.find("ok")->as_bool()) << json::to_compact(saved);
+  EXPECT_EQ(saved.find("value")->find("title")->as_string(), title);
+  json::Value with_task = call("load_data");
+  ASSERT_TRUE(with_task.find("ok")->as_bool());
+  const json::Array& tasks = with_task.find("value")->find("tasks")->as_array();
+  ASSERT_EQ(tasks.size(), 1u);
+  EXPECT_EQ(tasks[0].find("title")->as_string(), title);
+
   // A failed call rejects with an Error whose message is exactly the text.
   json::Value unknown = call("no_such_command");
   EXPECT_FALSE(unknown.find("ok")->as_bool());
