@@ -15,6 +15,14 @@
 // Arguments: --articles N (the large book, default 10000; the small one has
 // 10), --runs R (median of R sessions per book, default 1). Exits with 1 when
 // a step fails or shows other counts than the book holds.
+//
+// Measured on the development machine (8 cores shared with other builds;
+// RelWithDebInfo, median of 3 sessions), 10 / 10,000 articles: start-up
+// 1690 / 2870 ms (1.7x), Overview -> Articles 159 / 354 ms (2.2x), pasted
+// search 57 / 78 ms (1.4x), clearing it 68 / 96 ms (1.4x), Save until the list
+// shows the edit 182 / 1363 ms (7.5x), memory 644 / 924 MB (1.4x). Of a reload
+// on the large book, the answer takes 0.6-0.7 s into the page (the core about
+// 0.2 s of it) and JSON.parse 0.16-0.2 s.
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <netinet/in.h>
