@@ -16,6 +16,7 @@ import { checkTaskForm, isOpenTask, isOverdue, shownTasks, taskFigures, type Tas
 import { DeleteConfirm, Figure, RowActions } from "./operations/RowActions";
 import "../styles/operations.css";
 import { FormEnd } from "./operations/FormEnd";
+import { useFormError } from "./operations/useFormError";
 
 export interface TasksPageProps {
   data: LoadDataResult;
@@ -32,9 +33,9 @@ export function TasksPage({ data, action, busy, openArticle }: TasksPageProps) {
   // Each opening mounts the form afresh, so its fields take the values just set and the title gets the focus.
   const [formKey, setFormKey] = useState(0);
   const [filter, setFilter] = useState<TaskFilter>("open");
-  const [formError, setFormError] = useState("");
   const [confirming, setConfirming] = useState<string | null>(null);
-  const { register, handleSubmit, reset } = useForm<TaskFormValues>({ defaultValues: emptyForm() });
+  const { register, handleSubmit, reset, watch } = useForm<TaskFormValues>({ defaultValues: emptyForm() });
+  const [formError, setFormError] = useFormError(watch, checkTaskForm);
 
   const today = todayLocal();
   const figures = taskFigures(data.tasks, today);
