@@ -1,6 +1,6 @@
 // The expenses and tasks pages in chromium against the real core: an expense refused by the form
-// (also for a title too long in the store's bytes), saved, changed and deleted; a task with an article saved overdue,
-// completed and reopened.
+// (also for a title too long in the store's bytes), saved, changed and deleted; a task with an
+// article saved overdue, completed and reopened.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
