@@ -25,6 +25,14 @@ describe("the page at its breakpoints", { skip: missing ?? false }, () => {
     await s?.close();
   });
 
+  /** Resizes the window and waits until its style has followed: with the blurred surfaces drawn,
+   *  the new width reaches the style a frame or two later. */
+  async function resize(width, height) {
+    await page.setViewportSize({ width, height });
+    await page.waitForFunction((w) => window.innerWidth === w, width);
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  }
+
   /** Goes to a screen through the navigation, opening the menu first where the sidebar is hidden. */
   async function show(name) {
     const menu = page.getByRole("button", { name: "Navigation öffnen" });
@@ -48,7 +56,7 @@ describe("the page at its breakpoints", { skip: missing ?? false }, () => {
   }
 
   test("at 375 pixels no screen scrolls sideways", async () => {
-    await page.setViewportSize({ width: 375, height: 740 });
+    await resize(375, 740);
     for (const name of screens) {
       await show(name);
       const { scrollWidth, clientWidth } = await page.evaluate(() => {
@@ -61,7 +69,7 @@ describe("the page at its breakpoints", { skip: missing ?? false }, () => {
 
   test("at 375 and 320 pixels the buttons of every page heading stay in the window", async () => {
     for (const width of [375, 320]) {
-      await page.setViewportSize({ width, height: 740 });
+      await resize(width, 740);
       for (const name of screens) {
         await show(name);
         assert.deepEqual(await buttonsOutside(".page-heading button"), [], `${name} at ${width} pixels`);
@@ -72,11 +80,11 @@ describe("the page at its breakpoints", { skip: missing ?? false }, () => {
   test("at 600 pixels and less the backups grid has one column and its buttons stay in the window", async () => {
     const columns = () =>
       page.evaluate(() => getComputedStyle(document.querySelector(".backup-grid")).gridTemplateColumns.split(" ").length);
-    await page.setViewportSize({ width: 1280, height: 820 });
+    await resize(1280, 820);
     await show("Backups");
     assert.equal(await columns(), 2);
     for (const width of [600, 375]) {
-      await page.setViewportSize({ width, height: 740 });
+      await resize(width, 740);
       assert.equal(await columns(), 1, `at ${width} pixels`);
     }
     assert.deepEqual(await buttonsOutside(".content button"), []);
@@ -95,7 +103,7 @@ describe("the page at its breakpoints", { skip: missing ?? false }, () => {
       [1100, "11px"],
       [850, "11px"],
     ]) {
-      await page.setViewportSize({ width, height: 820 });
+      await resize(width, 820);
       for (const [name, selector, count] of filters) {
         await show(name);
         assert.deepEqual(await sizes(selector), Array(count).fill(size), `${name} at ${width} pixels`);
@@ -104,7 +112,7 @@ describe("the page at its breakpoints", { skip: missing ?? false }, () => {
   });
 
   test("sidebar, top bar and overlay are drawn with the standard backdrop filter", async () => {
-    await page.setViewportSize({ width: 1280, height: 820 });
+    await resize(1280, 820);
     await show("Übersicht");
     const filterOf = (selector) => page.evaluate((sel) => getComputedStyle(document.querySelector(sel)).backdropFilter, selector);
     assert.equal(await filterOf(".sidebar"), "blur(24px)");
