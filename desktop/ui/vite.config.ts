@@ -14,7 +14,26 @@ export default defineConfig({
     modulePreload: { polyfill: false },
   },
   test: {
-    include: ["src/**/tests/*.test.ts", "src/**/tests/*.test.tsx", "tools/tests/*.test.mjs"],
     environment: "node",
+    // Every test runs where the local day turns before UTC's (east of it); the day and month
+    // cases (*.zones.test.*) run again where it turns after (west of it).
+    projects: [
+      {
+        extends: true,
+        test: {
+          name: "europe-berlin",
+          include: ["src/**/tests/*.test.ts", "src/**/tests/*.test.tsx", "tools/tests/*.test.mjs"],
+          env: { TZ: "Europe/Berlin" },
+        },
+      },
+      {
+        extends: true,
+        test: {
+          name: "america-los-angeles",
+          include: ["src/**/tests/*.zones.test.ts", "src/**/tests/*.zones.test.tsx"],
+          env: { TZ: "America/Los_Angeles" },
+        },
+      },
+    ],
   },
 });

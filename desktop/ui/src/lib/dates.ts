@@ -46,28 +46,40 @@ export function currentMonthKey(now: Date = new Date()): string {
   return monthKey(now.toISOString());
 }
 
-/** "März 2026" for "2026-03", taken at noon local time on the month's first day. */
+/**
+ * "März 2026" for "2026-03", read from the key itself. A month's figures and its label therefore
+ * name the same month in every time zone, whichever calendar the key was taken from.
+ */
 export function monthLabel(key: string): string {
   const m = /^(\d{4})-(\d{2})$/.exec(key);
-  if (!m) return key;
-  const d = new Date(Number(m[1]), Number(m[2]) - 1, 1, 12);
-  d.setFullYear(Number(m[1]));
-  return `${MONTHS[d.getMonth()]} ${d.getFullYear()}`;
+  const month = m ? Number(m[2]) : 0;
+  if (!m || month < 1 || month > 12) return key;
+  return `${MONTHS[month - 1]} ${Number(m[1])}`;
 }
 
-/** "DD.MM.YYYY" of a calendar date at noon local time; "Ohne Termin" for an empty text. */
+const CALENDAR_DATE = /^(\d{4})-(\d{2})-(\d{2})$/;
+
+// A calendar date names a day, not an instant: it is written from its own fields, so it shows
+// as that very day wherever the window runs.
+function calendarDay(date: string): string | null {
+  const m = CALENDAR_DATE.exec(date);
+  return m ? `${m[3]}.${m[2]}.${m[1]}` : null;
+}
+
+/** "DD.MM.YYYY" of a calendar date "YYYY-MM-DD"; "Ohne Termin" for an empty text. */
 export function formatDate(date: string): string {
   if (date === "") return "Ohne Termin";
-  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(date);
-  if (!m) return date;
-  const d = new Date(Number(m[1]), Number(m[2]) - 1, Number(m[3]), 12);
-  d.setFullYear(Number(m[1]), Number(m[2]) - 1, Number(m[3]));
-  return germanDate(d);
+  return calendarDay(date) ?? date;
 }
 
-/** "DD.MM.YYYY" of a timestamp in the local time zone; a bare date counts as midnight UTC. */
+/**
+ * "DD.MM.YYYY" of a timestamp in the local time zone; "—" for an empty text. A bare calendar
+ * date (a sale's, a shipment's) is that very day, not midnight UTC seen from here.
+ */
 export function formatTimestamp(text: string): string {
   if (text === "") return "—";
+  const day = calendarDay(text);
+  if (day !== null) return day;
   const ms = parseTimestamp(text);
   return ms === null ? text : germanDate(new Date(ms));
 }

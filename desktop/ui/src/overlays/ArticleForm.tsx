@@ -53,7 +53,10 @@ export function ArticleForm({ article, platforms, onSave, onClose, busy }: Artic
     register,
     handleSubmit,
     getValues,
+    getFieldState,
     setError,
+    clearErrors,
+    watch,
     formState: { errors },
   } = useForm<ArticleFormValues>({
     defaultValues: initial,
@@ -78,6 +81,16 @@ export function ArticleForm({ article, platforms, onSave, onClose, busy }: Artic
   useEffect(() => {
     if (confirming) confirmRef.current?.querySelector("button")?.focus();
   }, [confirming]);
+
+  // "Bitte Eingaben prüfen." stands under the name for the whole input (an amount above the
+  // limit, say), so it goes with any edit after which the input passes, not only the name's.
+  useEffect(() => {
+    const subscription = watch((values) => {
+      if (getFieldState("name").error?.type !== "input") return;
+      if (checkInput(buildInput(values as ArticleFormValues, status))) clearErrors("name");
+    });
+    return () => subscription.unsubscribe();
+  }, [watch, getFieldState, clearErrors, status]);
 
   const requestClose = () => {
     const changed = fieldOrder.some((field) => getValues(field) !== initial[field]);
@@ -123,6 +136,7 @@ export function ArticleForm({ article, platforms, onSave, onClose, busy }: Artic
           <div className="field">
             <label htmlFor={idOf("category")}>Kategorie </label>
             <input id={idOf("category")} type="text" placeholder="z. B. Kleidung" aria-invalid={invalid("category")} {...register("category")} />
+            {message("category")}
           </div>
           <div className="field">
             <label htmlFor={idOf("platform")}>Plattform </label>
@@ -134,10 +148,12 @@ export function ArticleForm({ article, platforms, onSave, onClose, busy }: Artic
                 </option>
               ))}
             </select>
+            {message("platform")}
           </div>
           <div className="field">
             <label htmlFor={idOf("sku")}>SKU / interne Kennung </label>
             <input id={idOf("sku")} type="text" placeholder="Optional" aria-invalid={invalid("sku")} {...register("sku")} />
+            {message("sku")}
           </div>
           <div className="field">
             <label htmlFor={idOf("sourceUrl")}>Quell- oder Angebotslink </label>
@@ -181,6 +197,7 @@ export function ArticleForm({ article, platforms, onSave, onClose, busy }: Artic
             aria-invalid={invalid("notes")}
             {...register("notes")}
           />
+          {message("notes")}
         </div>
 
         <div className="form-footer">

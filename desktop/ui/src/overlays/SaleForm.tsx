@@ -76,7 +76,6 @@ export function SaleForm({ article, onSave, onClose, busy }: SaleFormProps) {
         </div>
         <div className="field">
           <label htmlFor={`${ids}-note`}>{"Notiz "}</label>
-          {/* A note over the limit is only marked: the form does not send it, no message is shown. */}
           <textarea
             id={`${ids}-note`}
             rows={2}
@@ -84,6 +83,7 @@ export function SaleForm({ article, onSave, onClose, busy }: SaleFormProps) {
             aria-invalid={errors.note ? "true" : "false"}
             {...register("note")}
           />
+          {errors.note && <span className="field-error">{errors.note.message}</span>}
         </div>
         <div className="form-footer">
           <span />

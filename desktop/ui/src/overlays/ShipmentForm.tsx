@@ -3,12 +3,14 @@
 
 import { useId, useState } from "react";
 import { useForm } from "react-hook-form";
+import { zodResolver } from "@hookform/resolvers/zod";
 import type { Sale } from "../types";
 import { Dialog } from "../components/Dialog";
 import {
   CARRIER_MAX_LENGTH,
   TRACKING_MAX_LENGTH,
   shipmentFormDefaults,
+  shipmentFormSchema,
   toShipmentArgs,
   type ShipmentFormValues,
 } from "./shipmentFormModel";
@@ -24,7 +26,16 @@ export interface ShipmentFormProps {
 export function ShipmentForm({ sale, onSave, onClose, busy }: ShipmentFormProps) {
   const ids = useId();
   const [defaults] = useState(() => shipmentFormDefaults(sale));
-  const { register, handleSubmit } = useForm<ShipmentFormValues>({ defaultValues: defaults });
+  const {
+    register,
+    handleSubmit,
+    formState: { errors },
+  } = useForm<ShipmentFormValues>({
+    defaultValues: defaults,
+    resolver: zodResolver(shipmentFormSchema),
+    mode: "onSubmit",
+    reValidateMode: "onChange",
+  });
 
   const submit = handleSubmit(async (values) => {
     await onSave(...toShipmentArgs(values));
@@ -48,8 +59,10 @@ export function ShipmentForm({ sale, onSave, onClose, busy }: ShipmentFormProps)
               type="text"
               maxLength={CARRIER_MAX_LENGTH}
               placeholder="z. B. DHL"
+              aria-invalid={errors.carrier ? "true" : undefined}
               {...register("carrier")}
             />
+            {errors.carrier && <span className="field-error">{errors.carrier.message}</span>}
           </div>
           <div className="field field-wide">
             <label htmlFor={`${ids}-tracking`}>Sendungsnummer</label>
@@ -59,8 +72,10 @@ export function ShipmentForm({ sale, onSave, onClose, busy }: ShipmentFormProps)
               maxLength={TRACKING_MAX_LENGTH}
               placeholder="Optional"
               autoComplete="off"
+              aria-invalid={errors.tracking ? "true" : undefined}
               {...register("tracking")}
             />
+            {errors.tracking && <span className="field-error">{errors.tracking.message}</span>}
           </div>
         </div>
         <div className="form-footer">

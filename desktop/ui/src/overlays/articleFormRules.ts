@@ -8,9 +8,10 @@ import type { Article, ArticleInput, ArticleStatus } from "../types";
 import { centsToInput, centsRule, moneyFieldRule, parseMoney } from "../lib/money";
 import { articleStatuses, platformChoices } from "../lib/statuses";
 import { withStoredOption } from "../lib/options";
+import { fitsBytes, tooLongMessage } from "../lib/textLimits";
 
 export const NAME_MISSING = "Name fehlt.";
-export const NAME_TOO_LONG = "Name darf höchstens 160 Zeichen haben.";
+export const NAME_TOO_LONG = tooLongMessage("Name", 160);
 export const LINK_INVALID = "Bitte eine gültige Webadresse eingeben.";
 export const INPUT_REFUSED = "Bitte Eingaben prüfen.";
 export const NEW_ARTICLE_STATUS: ArticleStatus = "Im Bestand";
@@ -65,10 +66,8 @@ export const fieldOrder: readonly (keyof ArticleFormValues)[] = [
   "notes",
 ];
 
-/** Length as the user sees it: Unicode code points, not UTF-16 units. */
-export function codePoints(text: string): number {
-  return Array.from(text).length;
-}
+// The core's limits in bytes of UTF-8, each free text measured as it is sent (trimmed, the link as entered).
+export const articleByteLimits = { name: 160, category: 80, platform: 80, sku: 80, notes: 4000, sourceUrl: 2000 } as const;
 
 /** An http or https address the engine can read; the scheme's case is the engine's, not ours. */
 export function isWebAddress(text: string): boolean {
@@ -115,7 +114,8 @@ export function platformOptions(settingsPlatforms: readonly string[], current = 
   return current === "" ? options : withStoredOption(options, current);
 }
 
-const atMost = (limit: number) => z.string().refine((text) => codePoints(text) <= limit);
+const atMost = (limit: number, message: string) =>
+  z.string().refine((text) => fitsBytes(text.trim(), limit), { message });
 
 // A money text passes the field rule, then must convert; an amount beyond the page's exact
 // integers fails here with the conversion's own message.
@@ -126,18 +126,21 @@ const moneyText = moneyFieldRule.superRefine((text, ctx) => {
 });
 
 /**
- * The rules applied when the user submits. Only name, link and amounts show a message; an over-long
- * category, platform, SKU or note is only marked invalid and keeps the form from sending.
+ * The rules applied when the user submits. The free texts are measured trimmed, as they will be
+ * sent, in the core's bytes; each that fails shows its message under its field.
  */
 export const articleFormSchema = z.object({
   name: z
     .string()
     .refine((text) => text.trim() !== "", { message: NAME_MISSING })
-    .refine((text) => codePoints(text.trim()) <= 160, { message: NAME_TOO_LONG }),
-  category: atMost(80),
-  platform: atMost(80),
-  sku: atMost(80),
-  sourceUrl: z.string().refine((text) => text === "" || isWebAddress(text), { message: LINK_INVALID }),
+    .refine((text) => fitsBytes(text.trim(), articleByteLimits.name), { message: NAME_TOO_LONG }),
+  category: atMost(articleByteLimits.category, tooLongMessage("Kategorie", articleByteLimits.category)),
+  platform: atMost(articleByteLimits.platform, tooLongMessage("Plattform", articleByteLimits.platform)),
+  sku: atMost(articleByteLimits.sku, tooLongMessage("SKU", articleByteLimits.sku)),
+  sourceUrl: z
+    .string()
+    .refine((text) => text === "" || isWebAddress(text), { message: LINK_INVALID })
+    .refine((text) => fitsBytes(text, articleByteLimits.sourceUrl), { message: tooLongMessage("Link", articleByteLimits.sourceUrl) }),
   purchasedAt: z.string(),
   listedAt: z.string(),
   askingPrice: moneyText,
@@ -146,7 +149,7 @@ export const articleFormSchema = z.object({
   preparation: moneyText,
   packaging: moneyText,
   otherCosts: moneyText,
-  notes: atMost(4000),
+  notes: atMost(articleByteLimits.notes, tooLongMessage("Notizen", articleByteLimits.notes, true)),
 });
 
 /** The input as the fields give it, before the second check; the amounts must already pass. */
@@ -178,19 +181,19 @@ const trimmedAtMost = (limit: number) =>
   z
     .string()
     .trim()
-    .refine((text) => codePoints(text) <= limit);
+    .refine((text) => fitsBytes(text, limit));
 
 /** The article rules of the page, the same limits as the core's; trims the free texts. */
 export const articleInputRule = z.object({
   name: z
     .string()
     .trim()
-    .refine((text) => text !== "" && codePoints(text) <= 160),
-  category: trimmedAtMost(80),
-  platform: trimmedAtMost(80),
-  sourceUrl: z.string().refine((text) => text === "" || isWebAddress(text)),
-  sku: trimmedAtMost(80),
-  notes: trimmedAtMost(4000),
+    .refine((text) => text !== "" && fitsBytes(text, articleByteLimits.name)),
+  category: trimmedAtMost(articleByteLimits.category),
+  platform: trimmedAtMost(articleByteLimits.platform),
+  sourceUrl: z.string().refine((text) => (text === "" || isWebAddress(text)) && fitsBytes(text, articleByteLimits.sourceUrl)),
+  sku: trimmedAtMost(articleByteLimits.sku),
+  notes: trimmedAtMost(articleByteLimits.notes),
   status: z.enum(articleStatuses as [ArticleStatus, ...ArticleStatus[]]),
   purchasedAt: z.string(),
   listedAt: z.string(),

@@ -5,6 +5,7 @@ import { z } from "zod";
 import type { Article, SaleInput } from "../types";
 import { centsToInput, moneyFieldRule, parseMoney } from "../lib/money";
 import { todayUtc } from "../lib/dates";
+import { fitsBytes, tooLongMessage } from "../lib/textLimits";
 
 export const SALE_DATE_MESSAGE = "Datum fehlt.";
 export const SALE_NOTE_LIMIT = 1000;
@@ -20,8 +21,7 @@ export const saleMoneyFields = [
 
 export type SaleMoneyField = (typeof saleMoneyFields)[number]["name"];
 
-// The note is counted in code points, as a user counts characters; the core's byte limit may
-// still refuse a note of many umlauts, and says so in the banner.
+// The note is sent as typed and measured as the core measures it, in bytes of UTF-8.
 export const saleFormSchema = z.object({
   soldAt: z.string().min(1, SALE_DATE_MESSAGE),
   salePrice: moneyFieldRule,
@@ -29,7 +29,7 @@ export const saleFormSchema = z.object({
   platformFees: moneyFieldRule,
   ownShipping: moneyFieldRule,
   otherCosts: moneyFieldRule,
-  note: z.string().refine((text) => Array.from(text).length <= SALE_NOTE_LIMIT),
+  note: z.string().refine((text) => fitsBytes(text, SALE_NOTE_LIMIT), { message: tooLongMessage("Notiz", SALE_NOTE_LIMIT) }),
 });
 
 export type SaleFormValues = z.infer<typeof saleFormSchema>;

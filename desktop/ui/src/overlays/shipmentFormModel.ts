@@ -1,17 +1,31 @@
-// The shipment form's fields and what it hands on. The page applies no rule of its own: the
-// core checks the lengths in bytes and the date, and refuses with its own message.
+// The shipment form's fields, their length rules and what it hands on. Carrier and tracking
+// number are measured as the core measures them, in bytes of UTF-8 of the trimmed text that is
+// sent; the date is left to the core, which refuses an empty one with its own message.
 
+import "../lib/zodConfig";
+import { z } from "zod";
 import type { Sale } from "../types";
 import { todayLocal } from "../lib/dates";
+import { fitsBytes, tooLongMessage } from "../lib/textLimits";
 
 export const CARRIER_MAX_LENGTH = 80;
 export const TRACKING_MAX_LENGTH = 120;
 
-export interface ShipmentFormValues {
-  shippedAt: string;
-  carrier: string;
-  tracking: string;
-}
+export const shipmentFormSchema = z.object({
+  shippedAt: z.string(),
+  carrier: z
+    .string()
+    .refine((text) => fitsBytes(text.trim(), CARRIER_MAX_LENGTH), {
+      message: tooLongMessage("Versanddienst", CARRIER_MAX_LENGTH),
+    }),
+  tracking: z
+    .string()
+    .refine((text) => fitsBytes(text.trim(), TRACKING_MAX_LENGTH), {
+      message: tooLongMessage("Sendungsnummer", TRACKING_MAX_LENGTH),
+    }),
+});
+
+export type ShipmentFormValues = z.infer<typeof shipmentFormSchema>;
 
 /** The stored shipment data, or today's local date for a sale not shipped yet. */
 export function shipmentFormDefaults(sale: Sale, now: Date = new Date()): ShipmentFormValues {

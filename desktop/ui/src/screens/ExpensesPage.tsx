@@ -26,6 +26,7 @@ import {
 import { DeleteConfirm, Figure, RowActions } from "./operations/RowActions";
 import "../styles/operations.css";
 import { FormEnd } from "./operations/FormEnd";
+import { useFormError } from "./operations/useFormError";
 
 export interface ExpensesPageProps {
   data: LoadDataResult;
@@ -47,9 +48,9 @@ export function ExpensesPage({ data, action, busy }: ExpensesPageProps) {
   // Each opening mounts the form afresh, so its fields take the values just set and the title gets the focus.
   const [formKey, setFormKey] = useState(0);
   const [period, setPeriod] = useState("all");
-  const [formError, setFormError] = useState("");
   const [confirming, setConfirming] = useState<string | null>(null);
-  const { register, handleSubmit, reset } = useForm<ExpenseFormValues>({ defaultValues: emptyForm() });
+  const { register, handleSubmit, reset, watch } = useForm<ExpenseFormValues>({ defaultValues: emptyForm() });
+  const [formError, setFormError] = useFormError(watch, checkExpenseForm);
 
   // Worked out once per data answer and period; the form's typing and the busy flag only redraw.
   const months = useMemo(() => periodMonths(data.expenses, period), [data.expenses, period]);

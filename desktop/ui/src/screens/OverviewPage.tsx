@@ -9,7 +9,7 @@ import { PageHeading } from "../components/PageHeading";
 import { LedgerStrip } from "../components/LedgerStrip";
 import { EmptyState } from "../components/EmptyState";
 import { formatMoney } from "../lib/money";
-import { currentMonthKey, formatTimestamp, monthKey, monthLabel, todayLocal } from "../lib/dates";
+import { currentMonthKey, formatTimestamp, monthLabel } from "../lib/dates";
 import { shortMonthName } from "./figures/months";
 import {
   barHeights,
@@ -56,7 +56,7 @@ export function OverviewPage({ data, openArticles, openTasks, selectArticle }: O
         title="Übersicht"
         subtitle="Was aus deinen Artikeln geworden ist – und was als Nächstes ansteht."
       >
-        <span className="period-label">{monthLabel(monthKey(todayLocal(now)))}</span>
+        <span className="period-label">{monthLabel(currentKey)}</span>
       </PageHeading>
 
       <LedgerStrip />

@@ -17,6 +17,7 @@ import { checkTaskForm, isOpenTask, isOverdue, shownTasks, taskFigures, type Tas
 import { DeleteConfirm, Figure, RowActions } from "./operations/RowActions";
 import "../styles/operations.css";
 import { FormEnd } from "./operations/FormEnd";
+import { useFormError } from "./operations/useFormError";
 
 export interface TasksPageProps {
   data: LoadDataResult;
@@ -33,9 +34,9 @@ export function TasksPage({ data, action, busy, openArticle }: TasksPageProps) {
   // Each opening mounts the form afresh, so its fields take the values just set and the title gets the focus.
   const [formKey, setFormKey] = useState(0);
   const [filter, setFilter] = useState<TaskFilter>("open");
-  const [formError, setFormError] = useState("");
   const [confirming, setConfirming] = useState<string | null>(null);
-  const { register, handleSubmit, reset } = useForm<TaskFormValues>({ defaultValues: emptyForm() });
+  const { register, handleSubmit, reset, watch } = useForm<TaskFormValues>({ defaultValues: emptyForm() });
+  const [formError, setFormError] = useFormError(watch, checkTaskForm);
 
   const today = todayLocal();
   // Worked out once per data answer (and day and filter); the form's typing and the busy flag only redraw.

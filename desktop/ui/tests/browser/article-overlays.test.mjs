@@ -1,6 +1,7 @@
 // The article form and drawer in the built page against the real core: a new article refused for
-// a missing name and then created, a name the store refuses reaching the banner, an edit that
-// keeps the status, and the drawer moving the article on and archiving it.
+// a missing name and then created, a name too long in bytes refused by the form and a link the
+// store refuses reaching the banner, an edit that keeps the status, and the drawer moving the
+// article on and archiving it.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
@@ -126,16 +127,25 @@ describe("article form and drawer against the core", { skip: missing ?? false },
     );
   });
 
-  test("a name the store refuses shows its text in the banner and keeps the form open", async () => {
+  test("the form measures the name in the store's bytes; a link the store refuses shows its text in the banner", async () => {
     await page.locator(".topbar").getByRole("button", { name: "Artikel erfassen" }).click();
     const form = page.getByRole("dialog", { name: "Artikel erfassen" });
-    // 100 characters pass the form; 200 bytes are more than the store takes.
-    const name = "ä".repeat(100);
-    await field(form, "Name").fill(name);
+    // 100 umlauts are 200 bytes, more than the store's 160: the form refuses them itself.
+    await field(form, "Name").fill("ä".repeat(100));
+    await form.getByRole("button", { name: "Artikel speichern" }).click();
+    const message = form.locator(".field-error");
+    assert.equal(await message.innerText(), "Name ist zu lang (höchstens 160 Zeichen, Umlaute zählen doppelt).");
+    assert.equal(await page.locator(".error-banner").count(), 0, "nothing reached the store");
+    await field(form, "Name").fill("ä".repeat(80));
+    await message.waitFor({ state: "detached" });
+
+    // The page's web-address check accepts a scheme in capitals; the store does not.
+    const name = "ä".repeat(80);
+    await field(form, "Quell- oder Angebotslink").fill("HTTPS://example.org");
     await form.getByRole("button", { name: "Artikel speichern" }).click();
     const banner = page.locator(".error-banner");
     await banner.waitFor();
-    assert.equal(await banner.locator("span").innerText(), "Artikeldaten sind ungültig.");
+    assert.equal(await banner.locator("span").innerText(), "Link muss mit http:// oder https:// beginnen.");
     assert.equal(await field(form, "Name").inputValue(), name);
 
     await form.getByRole("button", { name: "Abbrechen" }).click();

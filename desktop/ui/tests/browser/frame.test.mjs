@@ -10,6 +10,14 @@ import { imageStats } from "./pixels.mjs";
 
 const missing = skipReason();
 
+/** Resizes the window and waits until its style has followed: with the blurred surfaces drawn,
+ *  the new width reaches the style a frame or two later. */
+async function resize(page, width, height) {
+  await page.setViewportSize({ width, height });
+  await page.waitForFunction((w) => window.innerWidth === w, width);
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+}
+
 describe("the built page against the core", { skip: missing ?? false }, () => {
   let s;
   before(async () => {
@@ -126,7 +134,7 @@ describe("the built page against the core", { skip: missing ?? false }, () => {
 
   test("the frame at 1280 × 820 shows the sidebar and no menu button", async () => {
     const { page } = s;
-    await page.setViewportSize({ width: 1280, height: 820 });
+    await resize(page, 1280, 820);
     const sidebar = await page.locator(".sidebar").boundingBox();
     assert.equal(sidebar.x, 0);
     assert.equal(sidebar.width, 236);
@@ -143,13 +151,13 @@ describe("the built page against the core", { skip: missing ?? false }, () => {
   test("at 849 pixels the sidebar hides until the menu button opens it; at 851 there is no menu button", async () => {
     const { page } = s;
     const slide = () => page.evaluate(() => parseFloat(getComputedStyle(document.querySelector(".sidebar")).transitionDuration));
-    await page.setViewportSize({ width: 849, height: 820 });
+    await resize(page, 849, 820);
     assert.equal(await slide(), 0.2);
     await page.emulateMedia({ reducedMotion: "reduce" });
     assert.ok((await slide()) < 0.001, "under reduced motion the sidebar does not slide");
-    await page.setViewportSize({ width: 851, height: 820 });
+    await resize(page, 851, 820);
     assert.equal(await page.locator(".mobile-menu").isVisible(), false);
-    await page.setViewportSize({ width: 849, height: 820 });
+    await resize(page, 849, 820);
     const menu = page.getByRole("button", { name: "Navigation öffnen" });
     assert.equal(await menu.isVisible(), true);
     await page.waitForFunction(() => document.querySelector(".sidebar").getBoundingClientRect().right <= 0);
@@ -163,7 +171,7 @@ describe("the built page against the core", { skip: missing ?? false }, () => {
 
   test("at 600 pixels the top bar is 64 pixels high and its buttons show only icon and dot", async () => {
     const { page } = s;
-    await page.setViewportSize({ width: 600, height: 820 });
+    await resize(page, 600, 820);
     const bar = await page.locator(".topbar").boundingBox();
     assert.equal(bar.height, 64);
     const primary = await page.locator(".top-actions .button-primary").boundingBox();
@@ -172,7 +180,7 @@ describe("the built page against the core", { skip: missing ?? false }, () => {
     assert.ok(drafts.width < 40, `drafts button ${drafts.width} px wide`);
     assert.equal(await page.getByRole("button", { name: /Artikel erfassen/ }).count(), 1, "the label stays readable to screen readers");
     assert.equal(await page.locator(".period-label").count() === 0 || !(await page.locator(".period-label").isVisible()), true);
-    await page.setViewportSize({ width: 1280, height: 820 });
+    await resize(page, 1280, 820);
   });
 
   test("the page broke no rule of its content security policy and loaded everything from its own origin", async () => {

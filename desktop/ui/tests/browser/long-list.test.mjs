@@ -5,31 +5,21 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
-import { loadData, onboarded, openSession, outputDir, skipReason } from "./session.mjs";
+import { articleInput, loadData, onboarded, openSession, outputDir, skipReason } from "./session.mjs";
 
 const missing = skipReason();
 const COUNT = 2000;
 
 function input(i) {
   const n = String(i).padStart(4, "0");
-  return {
+  return articleInput({
     // Every 20th article is a Kanne, so a search finds 100 of them spread over the book.
     name: i % 20 === 0 ? `Kanne ${n}` : `Artikel ${n}`,
     category: "Haushalt",
-    platform: "Vinted",
-    sourceUrl: "",
     sku: `K-${n}`,
-    notes: "",
-    status: "Im Bestand",
-    purchasedAt: "",
-    listedAt: "",
     askingPriceCents: 1000 + i,
     purchasePriceCents: 400,
-    purchaseShippingCents: 0,
-    preparationCents: 0,
-    packagingCents: 0,
-    otherCostsCents: 0,
-  };
+  });
 }
 
 describe("a long article list against the core", { skip: missing ?? false }, () => {

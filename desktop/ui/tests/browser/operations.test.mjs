@@ -1,6 +1,6 @@
-// The expenses and tasks pages in chromium against the real core: an expense refused by the form,
-// refused by the store, saved, changed and deleted; a task with an article saved overdue,
-// completed and reopened.
+// The expenses and tasks pages in chromium against the real core: an expense refused by the form
+// (also for a title too long in the store's bytes), saved, changed and deleted; a task with an
+// article saved overdue, completed and reopened.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
@@ -41,7 +41,7 @@ describe("expenses and tasks against the core", { skip: missing ?? false }, () =
     await page.getByRole("button", { name: "Hinweis schließen" }).click();
   }
 
-  test("an expense is checked by the form, refused by the store, saved, changed and deleted", async () => {
+  test("an expense is checked by the form as the store counts, saved, changed and deleted", async () => {
     await page.getByRole("navigation").getByRole("button", { name: "Betriebsausgaben" }).click();
     await page.locator(".operation-row", { hasText: "Klebeband" }).waitFor();
     await page.getByRole("button", { name: "Ausgabe erfassen" }).click();
@@ -59,14 +59,18 @@ describe("expenses and tasks against the core", { skip: missing ?? false }, () =
     assert.equal(await form.getByRole("alert").innerText(), "Betrag muss zwischen 0,01 € und 1.000.000.000,00 € liegen.");
     assert.equal((await coreData(s)).expenses.length, 1);
 
-    // 100 umlauts pass the form's 160 characters but not the store's 160 bytes: the banner says so.
-    await form.getByLabel("Bezeichnung").fill("ä".repeat(100));
+    // Correcting the amount takes the line away.
     await form.getByLabel("Betrag in €").fill(" 12,50 € ");
+    await form.getByRole("alert").waitFor({ state: "detached" });
+
+    // 100 umlauts are 200 bytes, more than the store's 160: the form counts as the store does.
+    await form.getByLabel("Bezeichnung").fill("ä".repeat(100));
     await form.getByRole("button", { name: "Speichern" }).click();
-    const banner = page.locator(".error-banner");
-    await banner.waitFor();
-    assert.equal(await banner.locator("span").innerText(), "Ausgabe ist unvollständig oder ungültig.");
+    assert.equal(await form.getByRole("alert").innerText(), "Bezeichnung ist zu lang (höchstens 160 Zeichen, Umlaute zählen doppelt).");
+    assert.equal((await coreData(s)).expenses.length, 1);
     assert.equal(await form.getByLabel("Betrag in €").inputValue(), " 12,50 € ", "the form keeps its input");
+    const banner = page.locator(".error-banner");
+    assert.equal(await banner.count(), 0);
 
     await form.getByLabel("Bezeichnung").fill("  Versandkartons ");
     await form.getByLabel("Datum").fill("2025-03-14");

@@ -44,6 +44,28 @@ export const onboarded = {
   backupFolder: "",
 };
 
+/** An article input as the form sends it: an item in stock at 25 € bought for 8 €, with the given members changed. */
+export function articleInput(changes = {}) {
+  return {
+    name: "Artikel",
+    category: "",
+    platform: "Vinted",
+    sourceUrl: "",
+    sku: "",
+    notes: "",
+    status: "Im Bestand",
+    purchasedAt: "",
+    listedAt: "",
+    askingPriceCents: 2500,
+    purchasePriceCents: 800,
+    purchaseShippingCents: 0,
+    preparationCents: 0,
+    packagingCents: 0,
+    otherCostsCents: 0,
+    ...changes,
+  };
+}
+
 /** The session core's whole data as load_data answers it; a refusal fails the test with the answer. */
 export async function loadData(s) {
   const answer = await s.core.call("load_data");

@@ -6,7 +6,7 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
-import { loadData, openSession, outputDir, skipReason } from "./session.mjs";
+import { articleInput, loadData, openSession, outputDir, skipReason } from "./session.mjs";
 
 const missing = skipReason();
 
@@ -137,23 +137,7 @@ describe("onboarding and settings against the core", { skip: missing ?? false },
   test("removing the example data empties the section and keeps the user's own articles", async () => {
     const { page } = s;
     const own = await s.core.call("create_article", {
-      input: {
-        name: "Eigene Jacke",
-        category: "",
-        platform: "Vinted",
-        sourceUrl: "",
-        sku: "",
-        notes: "",
-        status: "Im Bestand",
-        purchasedAt: "",
-        listedAt: "",
-        askingPriceCents: 2500,
-        purchasePriceCents: 800,
-        purchaseShippingCents: 0,
-        preparationCents: 0,
-        packagingCents: 0,
-        otherCostsCents: 0,
-      },
+      input: articleInput({ name: "Eigene Jacke" }),
     });
     assert.ok("ok" in own, JSON.stringify(own));
     const section = page.locator(".settings-section", { hasText: "Beispieldaten" });

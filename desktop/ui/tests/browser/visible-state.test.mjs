@@ -8,27 +8,9 @@ import assert from "node:assert/strict";
 import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { loadData, onboarded, openSession, outputDir, skipReason } from "./session.mjs";
+import { articleInput, loadData, onboarded, openSession, outputDir, skipReason } from "./session.mjs";
 
 const missing = skipReason();
-
-const articleInput = (name, platform, category) => ({
-  name,
-  category,
-  platform,
-  sourceUrl: "",
-  sku: "",
-  notes: "",
-  status: "Im Bestand",
-  purchasedAt: "",
-  listedAt: "",
-  askingPriceCents: 2500,
-  purchasePriceCents: 800,
-  purchaseShippingCents: 0,
-  preparationCents: 0,
-  packagingCents: 0,
-  otherCostsCents: 0,
-});
 
 const view = (name, fields) => ({
   id: "",
@@ -85,9 +67,9 @@ describe("stored values, the current selection and failures in sight", { skip: m
     s = await openSession();
     page = s.page;
     await ok(s, "update_settings", { patch: onboarded });
-    await ok(s, "create_article", { input: articleInput("Wollmantel", "Vinted", "Kleidung") });
-    await ok(s, "create_article", { input: articleInput("Keramikvase", "eBay", "Deko") });
-    await ok(s, "create_article", { input: articleInput("Stehlampe", "Vinted", "Deko") });
+    await ok(s, "create_article", { input: articleInput({ name: "Wollmantel", platform: "Vinted", category: "Kleidung" }) });
+    await ok(s, "create_article", { input: articleInput({ name: "Keramikvase", platform: "eBay", category: "Deko" }) });
+    await ok(s, "create_article", { input: articleInput({ name: "Stehlampe", platform: "Vinted", category: "Deko" }) });
     await ok(s, "save_view", { view: view("Alte Plattform", { platform: "Depop" }) });
     await ok(s, "save_view", { view: view("Alte Kategorie", { category: "Bücher" }) });
     await s.open();

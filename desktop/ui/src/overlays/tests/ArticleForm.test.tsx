@@ -109,6 +109,26 @@ describe("ArticleForm", () => {
     expect(messageUnder("Sonstige Kosten")).toBeNull();
     expect(messageUnder("Name")).toBe("Bitte Eingaben prüfen.");
     expect(document.activeElement).toBe(field("Name"));
+    await type("Sonstige Kosten", "1000000000");
+    expect(messageUnder("Name")).toBeNull();
+    await submit();
+    expect(onSave).toHaveBeenCalledTimes(1);
+  });
+
+  it("refuses texts of umlauts beyond the core's bytes with their messages, which go when they fit", async () => {
+    const { onSave } = open();
+    await type("Name", "ä".repeat(100));
+    await type("Kategorie", "ü".repeat(60));
+    await submit();
+    expect(onSave).not.toHaveBeenCalled();
+    expect(messageUnder("Name")).toBe("Name ist zu lang (höchstens 160 Zeichen, Umlaute zählen doppelt).");
+    expect(messageUnder("Kategorie")).toBe("Kategorie ist zu lang (höchstens 80 Zeichen, Umlaute zählen doppelt).");
+    expect(field("Kategorie").getAttribute("aria-invalid")).toBe("true");
+    await type("Name", "ä".repeat(80));
+    await type("Kategorie", "ü".repeat(40));
+    expect([messageUnder("Name"), messageUnder("Kategorie")]).toEqual([null, null]);
+    await submit();
+    expect(onSave.mock.calls[0][0]).toMatchObject({ name: "ä".repeat(80), category: "ü".repeat(40) });
   });
 
   it("edits an article with its stored status and values", async () => {

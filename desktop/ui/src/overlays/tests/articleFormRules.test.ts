@@ -95,21 +95,30 @@ describe("an amount field", () => {
 });
 
 describe("the field rules", () => {
+  const TOO_LONG = (subject: string, limit: number) => `${subject} ist zu lang (höchstens ${limit} Zeichen, Umlaute zählen doppelt).`;
   const LINK = "Bitte eine gültige Webadresse eingeben.";
   const cases: { name: string; patch: Partial<ArticleFormValues>; expected: Record<string, string> }[] = [
     { name: "a name of only spaces", patch: { name: "   " }, expected: { name: "Name fehlt." } },
-    { name: "a name of 160 umlauts", patch: { name: "ä".repeat(160) }, expected: {} },
-    { name: "a name of 160 emoji (320 UTF-16 units)", patch: { name: "😀".repeat(160) }, expected: {} },
-    { name: "a name of 161 letters", patch: { name: "a".repeat(161) }, expected: { name: "Name darf höchstens 160 Zeichen haben." } },
+    { name: "a name of 80 umlauts (160 bytes)", patch: { name: "ä".repeat(80) }, expected: {} },
+    { name: "a name of 100 umlauts (200 bytes)", patch: { name: "ä".repeat(100) }, expected: { name: TOO_LONG("Name", 160) } },
+    { name: "a name of 40 emoji (160 bytes)", patch: { name: "😀".repeat(40) }, expected: {} },
+    { name: "a name of 41 emoji (164 bytes)", patch: { name: "😀".repeat(41) }, expected: { name: TOO_LONG("Name", 160) } },
+    { name: "a name of 160 letters between blanks", patch: { name: ` ${"a".repeat(160)} ` }, expected: {} },
+    { name: "a name of 161 letters", patch: { name: "a".repeat(161) }, expected: { name: TOO_LONG("Name", 160) } },
     { name: "a blank link", patch: { sourceUrl: "" }, expected: {} },
     { name: "an https link", patch: { sourceUrl: "https://example.org/a?b=1" }, expected: {} },
     { name: "a link with the scheme in capitals", patch: { sourceUrl: "HTTPS://example.org" }, expected: {} },
     { name: "a link without scheme", patch: { sourceUrl: "example.org" }, expected: { sourceUrl: LINK } },
     { name: "an ftp link", patch: { sourceUrl: "ftp://example.org" }, expected: { sourceUrl: LINK } },
     { name: "a scheme without host", patch: { sourceUrl: "http://" }, expected: { sourceUrl: LINK } },
-    { name: "a category of 81 characters", patch: { category: "k".repeat(81) }, expected: { category: expect.any(String) } },
-    { name: "a category of 80 emoji", patch: { category: "😀".repeat(80) }, expected: {} },
-    { name: "notes of 4001 characters", patch: { notes: "n".repeat(4001) }, expected: { notes: expect.any(String) } },
+    { name: "a category of 81 characters", patch: { category: "k".repeat(81) }, expected: { category: TOO_LONG("Kategorie", 80) } },
+    { name: "a category of 60 umlauts (120 bytes)", patch: { category: "ü".repeat(60) }, expected: { category: TOO_LONG("Kategorie", 80) } },
+    { name: "a category of 20 emoji (80 bytes)", patch: { category: "😀".repeat(20) }, expected: {} },
+    { name: "a platform of 60 umlauts", patch: { platform: "ö".repeat(60) }, expected: { platform: TOO_LONG("Plattform", 80) } },
+    { name: "an SKU of 60 umlauts", patch: { sku: "Ä".repeat(60) }, expected: { sku: TOO_LONG("SKU", 80) } },
+    { name: "notes of 4001 characters", patch: { notes: "n".repeat(4001) }, expected: { notes: "Notizen sind zu lang (höchstens 4000 Zeichen, Umlaute zählen doppelt)." } },
+    { name: "notes of 2001 umlauts", patch: { notes: "ä".repeat(2001) }, expected: { notes: "Notizen sind zu lang (höchstens 4000 Zeichen, Umlaute zählen doppelt)." } },
+    { name: "a link of 2001 bytes", patch: { sourceUrl: `https://example.org/${"x".repeat(1981)}` }, expected: { sourceUrl: TOO_LONG("Link", 2000) } },
     {
       name: "a blank name and a bad amount at once",
       patch: { name: "", askingPrice: "1,234" },

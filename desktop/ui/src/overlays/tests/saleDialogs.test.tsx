@@ -111,14 +111,16 @@ describe("SaleForm", () => {
     expect(errorOf("Verkaufspreis")).toBe(MONEY);
   });
 
-  it("refuses a note over 1000 characters without a message", async () => {
+  it("refuses a note beyond the core's 1000 bytes with its message, which goes when the note fits", async () => {
     const onSave = vi.fn(async () => true);
     mount(<SaleForm article={article} onSave={onSave} onClose={() => {}} busy={false} />);
-    type(field("Notiz "), "x".repeat(1001));
+    type(field("Notiz "), "ä".repeat(501));
     await click("Verkauf speichern");
     expect(onSave).not.toHaveBeenCalled();
-    expect(document.querySelectorAll(".field-error")).toHaveLength(0);
-    type(field("Notiz "), "x".repeat(1000));
+    expect(errorOf("Notiz ")).toBe("Notiz ist zu lang (höchstens 1000 Zeichen, Umlaute zählen doppelt).");
+    type(field("Notiz "), "ä".repeat(500));
+    await settle();
+    expect(errorOf("Notiz ")).toBeNull();
     await click("Verkauf speichern");
     expect(onSave).toHaveBeenCalledTimes(1);
   });
@@ -182,6 +184,23 @@ describe("ShipmentForm", () => {
     await click("Versand speichern");
     expect(onSave).toHaveBeenCalledWith("Hermes", "H-77", "");
     expect(document.querySelector("h2")?.textContent).toBe("Versand bearbeiten");
+  });
+
+  it("refuses carrier and tracking number beyond the core's bytes with their messages, which go when they fit", async () => {
+    const onSave = vi.fn(async () => true);
+    mount(<ShipmentForm sale={sale} onSave={onSave} onClose={() => {}} busy={false} />);
+    type(field("Versanddienst"), "ü".repeat(41));
+    type(field("Sendungsnummer"), "Ö".repeat(61));
+    await click("Versand speichern");
+    expect(onSave).not.toHaveBeenCalled();
+    expect(errorOf("Versanddienst")).toBe("Versanddienst ist zu lang (höchstens 80 Zeichen, Umlaute zählen doppelt).");
+    expect(errorOf("Sendungsnummer")).toBe("Sendungsnummer ist zu lang (höchstens 120 Zeichen, Umlaute zählen doppelt).");
+    type(field("Versanddienst"), ` ${"ü".repeat(40)} `);
+    type(field("Sendungsnummer"), "Ö".repeat(60));
+    await settle();
+    expect([errorOf("Versanddienst"), errorOf("Sendungsnummer")]).toEqual([null, null]);
+    await click("Versand speichern");
+    expect(onSave).toHaveBeenCalledWith("ü".repeat(40), "Ö".repeat(60), expect.any(String));
   });
 });
 

@@ -46,8 +46,10 @@ describe("sale form rules", () => {
   it.each([
     ["1000 letters", "a".repeat(1000), true],
     ["1001 letters", "a".repeat(1001), false],
-    ["1000 characters outside the basic plane", "😀".repeat(1000), true],
-    ["1000 umlauts, 2000 bytes (the core refuses them)", "ä".repeat(1000), true],
+    ["250 emoji, 1000 bytes", "😀".repeat(250), true],
+    ["251 emoji, 1004 bytes", "😀".repeat(251), false],
+    ["500 umlauts, 1000 bytes", "ä".repeat(500), true],
+    ["1000 umlauts, 2000 bytes", "ä".repeat(1000), false],
   ])("a note of %s passes: %s", (_name, note, passes) => {
     expect(saleFormSchema.safeParse({ ...valid, note }).success).toBe(passes);
   });

@@ -1,13 +1,14 @@
 // The dialog "Ansicht speichern": one name for the current search, filters and sort. The name
 // text belongs to the screen, so it survives closing the dialog until a save succeeds.
 
-import type { FormEvent } from "react";
+import { useState, type FormEvent } from "react";
 import { Dialog } from "../../components/Dialog";
+import { fitsBytes, tooLongMessage } from "../../lib/textLimits";
 
 interface SaveViewDialogProps {
   name: string;
   onNameChange: (name: string) => void;
-  /** Called with the trimmed name; never with a blank one. */
+  /** Called with the trimmed name; never with a blank one or one beyond the core's limit. */
   onSave: (name: string) => void;
   onClose: () => void;
   busy: boolean;
@@ -16,11 +17,16 @@ interface SaveViewDialogProps {
 export const VIEW_NAME_MAX = 60;
 
 export function SaveViewDialog({ name, onNameChange, onSave, onClose, busy }: SaveViewDialogProps) {
+  // After a refused submit the message follows the name, so it goes once the name fits.
+  const [refused, setRefused] = useState(false);
+  const tooLong = !fitsBytes(name.trim(), VIEW_NAME_MAX);
   const submit = (event: FormEvent) => {
     event.preventDefault();
     const trimmed = name.trim();
-    if (trimmed !== "") onSave(trimmed);
+    if (tooLong) setRefused(true);
+    else if (trimmed !== "") onSave(trimmed);
   };
+  const showError = refused && tooLong;
   return (
     <Dialog title="Ansicht speichern" onClose={onClose}>
       <form className="dialog-body" noValidate onSubmit={submit}>
@@ -31,8 +37,10 @@ export function SaveViewDialog({ name, onNameChange, onSave, onClose, busy }: Sa
             value={name}
             maxLength={VIEW_NAME_MAX}
             placeholder="z. B. Online bei Vinted"
+            aria-invalid={showError ? "true" : undefined}
             onChange={(event) => onNameChange(event.target.value)}
           />
+          {showError && <span className="field-error">{tooLongMessage("Name", VIEW_NAME_MAX)}</span>}
         </div>
         <div className="form-footer">
           <div className="form-footer-buttons">

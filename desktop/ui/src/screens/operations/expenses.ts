@@ -8,7 +8,8 @@ import type { Expense, ExpenseCategory, ExpenseInput } from "../../types";
 import { centsRule, parseMoney } from "../../lib/money";
 import { expenseCategories } from "../../lib/statuses";
 import { withStoredOption } from "../../lib/options";
-import { codePoints, firstIssue, isCalendarDate } from "./formRules";
+import { firstIssue, isCalendarDate } from "./formRules";
+import { fitsBytes, tooLongMessage } from "../../lib/textLimits";
 
 /** The period filter: "all" or a month key "YYYY-MM". */
 export type ExpensePeriod = string;
@@ -75,7 +76,7 @@ const expenseRules = z.object({
   title: z
     .string()
     .refine((t) => t.trim() !== "", { error: "Bezeichnung fehlt." })
-    .refine((t) => codePoints(t.trim()) <= 160, { error: "Bezeichnung ist zu lang (höchstens 160 Zeichen)." }),
+    .refine((t) => fitsBytes(t.trim(), 160), { error: tooLongMessage("Bezeichnung", 160) }),
   category: z.enum(expenseCategories as [ExpenseCategory, ...ExpenseCategory[]], {
     error: "Bitte eine Kategorie wählen.",
   }),
@@ -83,7 +84,7 @@ const expenseRules = z.object({
     .number()
     .refine((cents) => centsRule.safeParse(cents).success && cents >= 1, { error: EXPENSE_AMOUNT_MESSAGE }),
   incurredAt: z.string().refine(isCalendarDate, { error: "Bitte ein gültiges Datum eingeben." }),
-  note: z.string().refine((t) => codePoints(t.trim()) <= 1000, { error: "Notiz ist zu lang (höchstens 1000 Zeichen)." }),
+  note: z.string().refine((t) => fitsBytes(t.trim(), 1000), { error: tooLongMessage("Notiz", 1000) }),
 });
 
 export type FormCheck<T> = { ok: true; input: T } | { ok: false; error: string };

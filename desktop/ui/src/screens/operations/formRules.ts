@@ -1,12 +1,6 @@
-// Checks that the expense and task forms share: lengths in Unicode code points after trimming,
-// and calendar dates as the core reads them ("YYYY-MM-DD", a day that exists).
-
-/** The number of Unicode code points of a text (a character outside the BMP counts once). */
-export function codePoints(text: string): number {
-  let count = 0;
-  for (const _ of text) count++;
-  return count;
-}
+// Checks that the expense and task forms share: calendar dates as the core reads them
+// ("YYYY-MM-DD", a day that exists) and the message of the first failing rule. Lengths are
+// measured in the core's bytes (lib/textLimits).
 
 const DAYS_IN_MONTH = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
 

@@ -4,7 +4,8 @@
 import "../../lib/zodConfig";
 import { z } from "zod";
 import type { Task, TaskInput } from "../../types";
-import { codePoints, firstIssue, isCalendarDate } from "./formRules";
+import { firstIssue, isCalendarDate } from "./formRules";
+import { fitsBytes, tooLongMessage } from "../../lib/textLimits";
 import type { FormCheck } from "./expenses";
 
 export type TaskFilter = "open" | "done" | "all";
@@ -42,10 +43,10 @@ const taskRules = z.object({
   title: z
     .string()
     .refine((t) => t.trim() !== "", { error: "Aufgabe fehlt." })
-    .refine((t) => codePoints(t.trim()) <= 160, { error: "Aufgabe ist zu lang (höchstens 160 Zeichen)." }),
+    .refine((t) => fitsBytes(t.trim(), 160), { error: tooLongMessage("Aufgabe", 160) }),
   articleId: z.string(),
   dueAt: z.string().refine((d) => d === "" || isCalendarDate(d), { error: "Bitte ein gültiges Fälligkeitsdatum eingeben." }),
-  note: z.string().refine((t) => codePoints(t.trim()) <= 1000, { error: "Notiz ist zu lang (höchstens 1000 Zeichen)." }),
+  note: z.string().refine((t) => fitsBytes(t.trim(), 1000), { error: tooLongMessage("Notiz", 1000) }),
 });
 
 /** The input to send, title and note trimmed, or the message of the first failing rule. */

@@ -11,7 +11,7 @@ import type { LoadDataResult } from "../../types";
 const NBSP = "\u00a0";
 
 beforeEach(() => {
-  // 23:30 UTC on 31 March is already 1 April in Berlin: the figures stay in March.
+  // 23:30 UTC on 31 March is already 1 April in Berlin: figures and label stay in March.
   vi.useFakeTimers({ toFake: ["Date"] });
   vi.setSystemTime(new Date("2026-03-31T23:30:00Z"));
 });
@@ -38,7 +38,7 @@ const sold = article({ id: "a1", name: "Wollmantel", status: "Verkauft", purchas
 const marchSale = sale({ id: "s1", articleId: "a1", soldAt: "2026-03-31", salePriceCents: 7900 });
 
 describe("the overview", () => {
-  it("counts the UTC month and labels the local one", () => {
+  it("counts and labels the UTC month", () => {
     const root = render(
       data({
         articles: [sold, article({ id: "a2", status: "Online", purchasePriceCents: 900 }), article({ id: "a3", status: "Im Bestand", purchasePriceCents: 6100 })],
@@ -46,7 +46,7 @@ describe("the overview", () => {
         expenses: [expense({ amountCents: 1000, incurredAt: "2026-03-02" })],
       }),
     );
-    expect(root.querySelector(".period-label")?.textContent).toBe("April 2026");
+    expect(root.querySelector(".period-label")?.textContent).toBe("März 2026");
     expect(texts(root, ".metric-label")).toEqual(["Ergebnis diesen Monat", "Investiertes Kapital", "Artikelstatus"]);
     expect(texts(root, ".metric-value")).toEqual([`41,00${NBSP}€`, `70,00${NBSP}€`, "1 / 1 / 1"]);
     expect(texts(root, ".bar-label")).toEqual(["Okt", "Nov", "Dez", "Jan", "Feb", "Mär"]);

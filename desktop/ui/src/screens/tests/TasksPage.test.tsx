@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
-// The task form keeps the id of an article removed meanwhile, so that the store can refuse it,
-// and an earlier form error stays while a later save fails in the core.
+// The task form keeps the id of an article removed meanwhile, so that the store can refuse it;
+// its error line follows the edits after a refused submit and goes once the cause is corrected.
 import { afterEach, describe, expect, it } from "vitest";
 import { act } from "react";
 import { TasksPage } from "../TasksPage";
@@ -50,7 +50,7 @@ afterEach(() => {
 });
 
 describe("TasksPage form", () => {
-  it("sends the id of a removed article unchanged and keeps an earlier form error after a failed save", async () => {
+  it("sends the id of a removed article unchanged, the corrected title having taken the error line away", async () => {
     const sent: unknown[] = [];
     window.__QUORVEL_INVOKE__ = async (cmd, args) => {
       sent.push({ cmd, args });
@@ -74,11 +74,32 @@ describe("TasksPage form", () => {
     expect(sent).toEqual([]);
 
     type("task-title", "Paket versenden ");
+    expect(document.querySelector(".field-error")).toBeNull();
     await click("Speichern");
     expect(sent).toEqual([
       { cmd: "save_task", args: { id: "t1", input: { title: "Paket versenden", articleId: "gone", dueAt: "", note: "" } } },
     ]);
     expect(document.querySelector("form.operation-form")).not.toBeNull();
+    expect(document.querySelector(".field-error")).toBeNull();
+  });
+
+  it("refuses a title of umlauts beyond the core's bytes with its message, which goes when the title fits", async () => {
+    const sent: unknown[] = [];
+    window.__QUORVEL_INVOKE__ = async (cmd, args) => {
+      sent.push({ cmd, args });
+      return null;
+    };
+    mount(<TasksPage data={data} action={async () => false} busy={false} openArticle={() => {}} />);
+    await click("Aufgabe erstellen");
+    type("task-title", "ä".repeat(81));
+    await click("Speichern");
+    expect(document.querySelector(".field-error")?.textContent).toBe(
+      "Aufgabe ist zu lang (höchstens 160 Zeichen, Umlaute zählen doppelt).",
+    );
+    type("task-title", " ");
     expect(document.querySelector(".field-error")?.textContent).toBe("Aufgabe fehlt.");
+    type("task-title", "ä".repeat(80));
+    expect(document.querySelector(".field-error")).toBeNull();
+    expect(sent).toEqual([]);
   });
 });

@@ -12,7 +12,7 @@ import {
   type ExpenseFormValues,
 } from "../operations/expenses";
 import { checkTaskForm, isOverdue, shownTasks, taskFigures } from "../operations/tasks";
-import { codePoints, isCalendarDate } from "../operations/formRules";
+import { isCalendarDate } from "../operations/formRules";
 
 let n = 0;
 function expense(incurredAt: string, category: ExpenseCategory, amountCents: number): Expense {
@@ -106,19 +106,23 @@ describe("the expense form check", () => {
     ["a bad amount before an empty title", { amount: "x", title: "" }, "Bitte einen Betrag mit höchstens zwei Nachkommastellen eingeben."],
     ["a title of blanks", { title: "   " }, "Bezeichnung fehlt."],
     ["an empty title before a bad date", { title: "", incurredAt: "" }, "Bezeichnung fehlt."],
-    ["a title of 161 characters", { title: "a".repeat(161) }, "Bezeichnung ist zu lang (höchstens 160 Zeichen)."],
+    ["a title of 161 characters", { title: "a".repeat(161) }, "Bezeichnung ist zu lang (höchstens 160 Zeichen, Umlaute zählen doppelt)."],
+    ["a title of 81 umlauts (162 bytes)", { title: "ä".repeat(81) }, "Bezeichnung ist zu lang (höchstens 160 Zeichen, Umlaute zählen doppelt)."],
     ["an unknown category", { category: "material" as ExpenseCategory }, "Bitte eine Kategorie wählen."],
     ["an empty date", { incurredAt: "" }, "Bitte ein gültiges Datum eingeben."],
     ["the 30th of February", { incurredAt: "2025-02-30" }, "Bitte ein gültiges Datum eingeben."],
-    ["a note of 1001 characters", { note: "n".repeat(1001) }, "Notiz ist zu lang (höchstens 1000 Zeichen)."],
+    ["a note of 1001 characters", { note: "n".repeat(1001) }, "Notiz ist zu lang (höchstens 1000 Zeichen, Umlaute zählen doppelt)."],
+    ["a note of 334 euro signs (1002 bytes)", { note: "€".repeat(334) }, "Notiz ist zu lang (höchstens 1000 Zeichen, Umlaute zählen doppelt)."],
   ])("refuses %s", (_name, patch, message) => {
     expect(refused(patch)).toEqual({ ok: false, error: message });
   });
 
-  it("counts code points, so 160 umlauts or emoji pass although the store may refuse their bytes", () => {
-    expect(refused({ title: "ä".repeat(160) }).ok).toBe(true);
-    expect(refused({ title: "📦".repeat(160) }).ok).toBe(true);
-    expect(refused({ title: "📦".repeat(161) }).ok).toBe(false);
+  it("counts the bytes the core counts, after trimming", () => {
+    expect(refused({ title: "ä".repeat(80) }).ok).toBe(true);
+    expect(refused({ title: ` ${"ä".repeat(80)} ` }).ok).toBe(true);
+    expect(refused({ title: "📦".repeat(40) }).ok).toBe(true);
+    expect(refused({ title: "📦".repeat(41) }).ok).toBe(false);
+    expect(refused({ note: "ü".repeat(500) }).ok).toBe(true);
   });
 });
 
@@ -166,10 +170,12 @@ describe("the task form check", () => {
   it.each([
     ["an empty title", { title: " " }, "Aufgabe fehlt."],
     ["an empty title before a bad due date", { title: "", dueAt: "morgen" }, "Aufgabe fehlt."],
-    ["a title of 161 characters", { title: "b".repeat(161) }, "Aufgabe ist zu lang (höchstens 160 Zeichen)."],
+    ["a title of 161 characters", { title: "b".repeat(161) }, "Aufgabe ist zu lang (höchstens 160 Zeichen, Umlaute zählen doppelt)."],
+    ["a title of 100 umlauts", { title: "ö".repeat(100) }, "Aufgabe ist zu lang (höchstens 160 Zeichen, Umlaute zählen doppelt)."],
     ["a due date that is a word", { dueAt: "morgen" }, "Bitte ein gültiges Fälligkeitsdatum eingeben."],
     ["a due date of 31 April", { dueAt: "2025-04-31" }, "Bitte ein gültiges Fälligkeitsdatum eingeben."],
-    ["a note of 1001 characters", { note: "n".repeat(1001) }, "Notiz ist zu lang (höchstens 1000 Zeichen)."],
+    ["a note of 1001 characters", { note: "n".repeat(1001) }, "Notiz ist zu lang (höchstens 1000 Zeichen, Umlaute zählen doppelt)."],
+    ["a note of 501 umlauts", { note: "ß".repeat(501) }, "Notiz ist zu lang (höchstens 1000 Zeichen, Umlaute zählen doppelt)."],
   ])("refuses %s", (_name, patch, message) => {
     expect(checkTaskForm({ ...valid, ...patch })).toEqual({ ok: false, error: message });
   });
@@ -188,9 +194,5 @@ describe("form rule pieces", () => {
     ["", false],
   ])("%j is a calendar date: %s", (text, expected) => {
     expect(isCalendarDate(text)).toBe(expected);
-  });
-
-  it("counts code points, not UTF-16 units", () => {
-    expect(codePoints("ä📦a")).toBe(3);
   });
 });

@@ -1,0 +1,56 @@
+// @vitest-environment jsdom
+// The days of a sale as the user reads them, in a zone east and one west of UTC (the test script
+// runs this file in both): the stored calendar dates of sale and shipment show as those very
+// days, and the sale form keeps proposing today's UTC date.
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { ArticleDrawer } from "../ArticleDrawer";
+import { SaleReversalDialog } from "../SaleReversalDialog";
+import { SaleForm } from "../SaleForm";
+import { mount } from "../../components/tests/dom";
+import { article, sale } from "../../tests/fixtures";
+import { BERLIN_FIRST_AT_0030, LOS_ANGELES_EVENING } from "../../tests/instants";
+
+afterEach(() => {
+  vi.useRealTimers();
+  document.body.innerHTML = "";
+});
+
+const shipped = sale({ soldAt: "2026-03-01", shippedAt: "2026-03-02", shippingCarrier: "DHL", status: "active" });
+
+describe("the days of a sale", () => {
+  it("are the stored days in the drawer's sale card", () => {
+    mount(
+      <ArticleDrawer
+        article={article({ status: "Versendet" })}
+        sales={[shipped]}
+        history={[]}
+        onClose={() => {}}
+        onEdit={() => {}}
+        onSale={() => {}}
+        onShipment={() => {}}
+        onReturn={() => {}}
+        onCancelSale={() => {}}
+        action={async () => true}
+        busy={false}
+      />,
+    );
+    const card = document.querySelector(".sale-card")?.textContent ?? "";
+    expect(card).toContain("01.03.2026 · Käufer-Versand");
+    expect(card).toContain("Versendet 02.03.2026 · DHL");
+  });
+
+  it("is the stored day in the return dialog's question", () => {
+    mount(<SaleReversalDialog mode="return" sale={shipped} onSave={async () => true} onClose={() => {}} busy={false} />);
+    expect(document.querySelector(".dialog-body p")?.textContent).toMatch(/^Der Verkauf vom 01\.03\.2026 wird/);
+  });
+
+  it.each([
+    { at: BERLIN_FIRST_AT_0030, day: "2026-03-31" },
+    { at: LOS_ANGELES_EVENING, day: "2026-04-01" },
+  ])("is proposed as today's UTC date $day at $at", ({ at, day }) => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(at);
+    mount(<SaleForm article={article()} onSave={async () => true} onClose={() => {}} busy={false} />);
+    expect((document.querySelector('input[type="date"]') as HTMLInputElement).value).toBe(day);
+  });
+});
