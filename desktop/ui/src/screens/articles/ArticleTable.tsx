@@ -48,12 +48,14 @@ export function ArticleTable({ hits, sales, onSelect }: ArticleTableProps) {
     [focusedIndex],
   );
 
+  // A new key function makes the virtualizer lay out every hit again, so it changes only with the hits.
+  const getItemKey = useCallback((index: number) => hits[index].id, [hits]);
   const virtualizer = useWindowVirtualizer({
     count: hits.length,
     estimateSize: () => ROW_ESTIMATE,
     overscan: OVERSCAN,
     scrollMargin: bodyTop,
-    getItemKey: (index) => hits[index].id,
+    getItemKey,
     rangeExtractor,
     // A row that has no layout (the table hidden) keeps its estimate rather than counting as empty.
     measureElement: (element, entry, instance) => measureElement(element, entry, instance) || ROW_ESTIMATE,

@@ -2,7 +2,8 @@
 // filters in the chosen order, and the rules of the bulk selection. Pure functions over the last
 // load_data answer, so the tests can table them. What depends on the articles alone (option
 // lists, lower-case search texts, the order of each sort, the active sale of each article) is
-// built once per answer and kept, so a keystroke in the search costs one pass over the articles.
+// built once per answer when first asked for and kept, so a keystroke in the search costs one
+// pass over the articles and a reload pays only for what the screen shows.
 
 import type { Article, ArticleStatus, Sale, SavedView } from "../../types";
 import { articleStatuses } from "../../lib/statuses";
@@ -74,47 +75,60 @@ export function periodThreshold(period: string, now: Date): number {
   return 0;
 }
 
-function lower(text: string): string {
-  return text.toLocaleLowerCase("de-DE");
+/**
+ * The lower-case form the search compares. German has no casing rules of its own (only
+ * Lithuanian, Turkish and Azeri do), so the locale-free mapping gives the German result without
+ * the locale lookup that makes each call many times dearer.
+ */
+export function lower(text: string): string {
+  return text.toLowerCase();
 }
 
-/** What the search and the period test read of an article, worked out once per answer. */
-interface SearchKeys {
-  /** The lower-case name, SKU, notes, category and platform. */
-  texts: string[];
-  /** The creation time in milliseconds, null when unreadable. */
-  created: number | null;
+function searchTextsOf(a: Article): string[] {
+  return [a.name, a.sku, a.notes, a.category, a.platform].map(lower);
 }
 
-const searchKeys = oncePerList((articles: readonly Article[]) => {
-  const keys = new Map<Article, SearchKeys>();
-  for (const a of articles) {
-    keys.set(a, {
-      texts: [a.name, a.sku, a.notes, a.category, a.platform].map(lower),
-      created: parseTimestamp(a.createdAt),
-    });
-  }
-  return keys;
-});
+/**
+ * The lower-case name, SKU, notes, category and platform of each article. Only a search reads
+ * them, so an answer shown without one (every reload after an action) never builds them.
+ */
+const searchTexts = oncePerList(
+  (articles: readonly Article[]) => new Map(articles.map((a) => [a, searchTextsOf(a)] as const)),
+);
 
-function passes(article: Article, keys: SearchKeys, q: ListQuery, needle: string, threshold: number): boolean {
-  if (needle !== "" && !keys.texts.some((text) => text.includes(needle))) return false;
+/** The creation time of each article in milliseconds, null when unreadable. */
+const creationTimes = oncePerList(
+  (articles: readonly Article[]) => new Map(articles.map((a) => [a, parseTimestamp(a.createdAt)] as const)),
+);
+
+function passes(
+  article: Article,
+  textsOf: (article: Article) => readonly string[],
+  created: number | null,
+  q: ListQuery,
+  needle: string,
+  threshold: number,
+): boolean {
+  if (needle !== "" && !textsOf(article).some((text) => text.includes(needle))) return false;
   if (q.status !== ALL_STATUSES && q.status !== article.status) return false;
   if (q.platform !== ALL_PLATFORMS && q.platform !== article.platform) return false;
   if (q.category !== ALL_CATEGORIES && q.category !== article.category) return false;
   // A creation time that cannot be read (only a restored backup can hold one) hides the article
   // from the narrowed periods but never from the whole list.
-  if (keys.created === null) return q.period === periodOptions[0];
-  return keys.created >= threshold;
+  if (created === null) return q.period === periodOptions[0];
+  return created >= threshold;
 }
 
 /** True when the article passes the search text (not trimmed) and the four filters. */
 export function articleMatches(article: Article, q: ListQuery, now: Date): boolean {
-  const keys: SearchKeys = {
-    texts: [article.name, article.sku, article.notes, article.category, article.platform].map(lower),
-    created: parseTimestamp(article.createdAt),
-  };
-  return passes(article, keys, q, lower(q.query), periodThreshold(q.period, now));
+  return passes(
+    article,
+    searchTextsOf,
+    parseTimestamp(article.createdAt),
+    q,
+    lower(q.query),
+    periodThreshold(q.period, now),
+  );
 }
 
 const germanOrder = new Intl.Collator("de-DE");
@@ -155,10 +169,12 @@ function sortedOnce(articles: readonly Article[], sort: string): readonly Articl
  * is stable, so filtering the sorted list gives the same order as sorting the filtered one.
  */
 export function articleHits(articles: readonly Article[], q: ListQuery, now: Date): Article[] {
-  const keys = searchKeys(articles);
   const needle = q.query === "" ? "" : lower(q.query);
+  const texts = needle === "" ? null : searchTexts(articles);
+  const textsOf = (a: Article) => texts?.get(a) ?? [];
+  const created = creationTimes(articles);
   const threshold = periodThreshold(q.period, now);
-  return sortedOnce(articles, q.sort).filter((a) => passes(a, keys.get(a)!, q, needle, threshold));
+  return sortedOnce(articles, q.sort).filter((a) => passes(a, textsOf, created.get(a) ?? null, q, needle, threshold));
 }
 
 /** The first sale of the article with status "active", in the data's order. */

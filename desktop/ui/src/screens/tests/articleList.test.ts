@@ -9,6 +9,7 @@ import {
   canBulkOnline,
   categoryOptions,
   initialQuery,
+  lower,
   periodThreshold,
   platformOptions,
   selectedHits,
@@ -44,6 +45,24 @@ describe("the search", () => {
     ["a text found nowhere finds nothing", "lampe", []],
   ])("%s", (_name, query, expected) => {
     expect(ids(articleHits(articles, q({ query }), now))).toEqual(expected);
+  });
+
+  it("finds the same on an answer first listed without a search as on a fresh one", () => {
+    const listedFirst = articles.map((a) => ({ ...a }));
+    expect(ids(articleHits(listedFirst, q({}), now))).toEqual(["mantel", "kamera", "vase", "spaced"]);
+    for (const query of ["kaum", "GRÖ", "vinted", "lampe"]) {
+      expect(ids(articleHits(listedFirst, q({ query }), now))).toEqual(ids(articleHits(articles, q({ query }), now)));
+    }
+  });
+
+  it.each([
+    ["umlauts and sharp s", "ÄÖÜ ẞ Straße"],
+    ["dotted and dotless capital I", "İSTANBUL Iİıi"],
+    ["a final sigma", "ΟΔΟΣ ΣΑΣ"],
+    ["a capital I with a grave accent", "ÌÍĨ"],
+    ["letters beyond the basic plane", "𐐀𐐁"],
+  ])("lower-cases %s as the German locale does", (_name, text) => {
+    expect(lower(text)).toBe(text.toLocaleLowerCase("de-DE"));
   });
 });
 
