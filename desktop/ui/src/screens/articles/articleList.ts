@@ -96,15 +96,27 @@ const searchTexts = oncePerList(
   (articles: readonly Article[]) => new Map(articles.map((a) => [a, searchTextsOf(a)] as const)),
 );
 
-/** The creation time of each article in milliseconds, null when unreadable. */
+/** The creation time of each article in milliseconds, null when unreadable; read for a narrowed period. */
 const creationTimes = oncePerList(
   (articles: readonly Article[]) => new Map(articles.map((a) => [a, parseTimestamp(a.createdAt)] as const)),
 );
 
+/**
+ * The creation time as far as the whole period needs it, which keeps out only a time before 1970.
+ * A text whose first four characters lie from "1971" to "9999" holds no such time: as a year of
+ * four digits it stays within 1970 or later whatever its month, day and offset, and otherwise it
+ * is no time at all, which the whole period lets in too. Such a text stands as 0, the whole
+ * period's threshold, without reading it; only other texts are read.
+ */
+function creationForWholePeriod(article: Article): number | null {
+  const year = article.createdAt.slice(0, 4);
+  return year >= "1971" && year <= "9999" ? 0 : parseTimestamp(article.createdAt);
+}
+
 function passes(
   article: Article,
   textsOf: (article: Article) => readonly string[],
-  created: number | null,
+  createdOf: (article: Article) => number | null,
   q: ListQuery,
   needle: string,
   threshold: number,
@@ -115,6 +127,7 @@ function passes(
   if (q.category !== ALL_CATEGORIES && q.category !== article.category) return false;
   // A creation time that cannot be read (only a restored backup can hold one) hides the article
   // from the narrowed periods but never from the whole list.
+  const created = createdOf(article);
   if (created === null) return q.period === periodOptions[0];
   return created >= threshold;
 }
@@ -124,7 +137,7 @@ export function articleMatches(article: Article, q: ListQuery, now: Date): boole
   return passes(
     article,
     searchTextsOf,
-    parseTimestamp(article.createdAt),
+    (a) => parseTimestamp(a.createdAt),
     q,
     lower(q.query),
     periodThreshold(q.period, now),
@@ -172,9 +185,11 @@ export function articleHits(articles: readonly Article[], q: ListQuery, now: Dat
   const needle = q.query === "" ? "" : lower(q.query);
   const texts = needle === "" ? null : searchTexts(articles);
   const textsOf = (a: Article) => texts?.get(a) ?? [];
-  const created = creationTimes(articles);
+  // The whole period, the screen's first choice, reads no time that cannot keep an article out.
+  const times = q.period === periodOptions[0] ? null : creationTimes(articles);
+  const createdOf = times ? (a: Article) => times.get(a) ?? null : creationForWholePeriod;
   const threshold = periodThreshold(q.period, now);
-  return sortedOnce(articles, q.sort).filter((a) => passes(a, textsOf, created.get(a) ?? null, q, needle, threshold));
+  return sortedOnce(articles, q.sort).filter((a) => passes(a, textsOf, createdOf, q, needle, threshold));
 }
 
 /** The first sale of the article with status "active", in the data's order. */

@@ -4,6 +4,7 @@ import type { Article, ArticleStatus, Sale } from "../../types";
 import {
   activeSaleOf,
   articleHits,
+  articleMatches,
   BULK_LIMIT,
   canBulkArchive,
   canBulkOnline,
@@ -105,6 +106,26 @@ describe("the filters", () => {
       article("older", { createdAt: before.toISOString().replace("Z", "+00:00") }),
     ];
     expect(ids(articleHits(list, q({ period: "Letzte 30 Tage" }), now))).toEqual(["edge"]);
+  });
+
+  // The whole list leaves out only what was created before 1970; an unreadable time lets it in.
+  it.each([
+    ["the last second of 1969", "1969-12-31T23:59:59+00:00", false],
+    ["the start of 1970", "1970-01-01T00:00:00+00:00", true],
+    ["the start of 1970 an hour east of UTC", "1970-01-01T00:00:00+01:00", false],
+    ["the start of 1970 an hour west of UTC", "1970-01-01T00:00:00-01:00", true],
+    ["1971 with day zero and the largest offset", "1971-01-00T00:00:00+99:99", true],
+    ["1971 with month zero and the largest offset", "1971-00-01T00:00:00+99:99", true],
+    ["a two-digit year, which counts from 1900", "0069-06-01T00:00:00+00:00", false],
+    ["the last year of four digits", "9999-12-31T23:59:59.999999999+00:00", true],
+    ["a date alone", "1969-12-31", false],
+    ["an unreadable text", "kein Zeitpunkt", true],
+    ["a text starting like a late year", "2026 irgendwann", true],
+    ["an empty text", "", true],
+  ])("the whole period with a creation time of %s: listed %s", (_name, createdAt, listed) => {
+    const list = [article("x", { createdAt })];
+    expect(articleHits(list, q({ sort: "unsorted" }), now).length === 1).toBe(listed);
+    expect(articleMatches(list[0], q({}), now)).toBe(listed);
   });
 });
 
