@@ -18,11 +18,12 @@
 //
 // Measured on the development machine (8 cores shared with other builds;
 // RelWithDebInfo, median of 3 sessions), 10 / 10,000 articles: start-up
-// 1690 / 2870 ms (1.7x), Overview -> Articles 159 / 354 ms (2.2x), pasted
-// search 57 / 78 ms (1.4x), clearing it 68 / 96 ms (1.4x), Save until the list
-// shows the edit 182 / 1363 ms (7.5x), memory 644 / 924 MB (1.4x). Of a reload
-// on the large book, the answer takes 0.6-0.7 s into the page (the core about
-// 0.2 s of it) and JSON.parse 0.16-0.2 s.
+// 1766 / 3133 ms (1.8x), Overview -> Articles 118 / 185 ms (1.6x), pasted
+// search 71 / 105 ms (1.5x), clearing it 73 / 98 ms (1.3x), Save until the list
+// shows the edit 158 / 1119 ms (7.1x), memory 644 / 911 MB (1.4x). Of a reload
+// on the large book, the answer takes 0.6-0.9 s into the page (the core about
+// 0.2 s of it), JSON.parse 0.13-0.2 s, and the page's render after it about
+// 0.05 s until the new list is committed.
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <netinet/in.h>
