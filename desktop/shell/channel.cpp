@@ -72,10 +72,13 @@ std::string ascii_json(std::string text) {
     out.append(esc, 6);
   };
   // Only texts hold such bytes in the writer's JSON, so each escape lands
-  // inside a string.
+  // inside a string. The ASCII between two of them is copied as one run.
   for (std::size_t i = 0; i < text.size();) {
     if (!beyond_ascii(text[i])) {
-      out.push_back(text[i++]);
+      auto run_end = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), beyond_ascii);
+      std::size_t end = static_cast<std::size_t>(run_end - text.begin());
+      out.append(text, i, end - i);
+      i = end;
       continue;
     }
     Utf8Step step = decode_utf8(text, i);
