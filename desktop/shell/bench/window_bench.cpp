@@ -49,6 +49,7 @@
 #include "common/json_writer.hpp"
 #include "desktop/commands/dispatch.hpp"
 #include "desktop/commands/scripted_dialogs.hpp"
+#include "desktop/shell/tests/webdriver_http.hpp"
 #include "desktop/store/backup.hpp"
 #include "desktop/store/bench/book.hpp"
 #include "desktop/store/database.hpp"
@@ -70,11 +71,7 @@ T must(Result<T>&& result, const char* what) {
   return std::move(result).value();
 }
 
-std::string json_text(std::string_view s) {
-  std::string out;
-  json::append_escaped(out, s);
-  return out;
-}
+using webdriver::json_text;
 
 // ---------------------------------------------------------------- the books
 
@@ -113,45 +110,9 @@ fs::path restore_book(const fs::path& temp, std::size_t articles, const fs::path
 
 // ---------------------------------------------------------------- WebDriver
 
-std::size_t collect(char* data, std::size_t size, std::size_t n, void* out) {
-  static_cast<std::string*>(out)->append(data, size * n);
-  return size * n;
-}
-
-struct HttpAnswer {
-  long status = 0;
-  std::string body;
-};
-
-HttpAnswer http(const std::string& method, const std::string& url, const std::string& body, long timeout_s) {
-  HttpAnswer answer;
-  CURL* c = curl_easy_init();
-  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.c_str());
-  if (method == "POST") curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.c_str());
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT, timeout_s);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &collect);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &answer.body);
-  if (curl_easy_perform(c) == CURLE_OK) curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &answer.status);
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(c);
-  return answer;
-}
-
-int free_port() {
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(s);
-  return ntohs(addr.sin_port);
-}
+using webdriver::free_port;
+using webdriver::http;
+using webdriver::HttpAnswer;
 
 // The longest a single step may take: the large book's slowest steps have
 // taken minutes before.

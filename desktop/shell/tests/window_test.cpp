@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "common/json_value.hpp"
+#include "desktop/shell/tests/webdriver_http.hpp"
 #include "desktop/store/sqlite.hpp"
 
 namespace fs = std::filesystem;
@@ -32,51 +33,10 @@ namespace fs = std::filesystem;
 namespace quorvel::shell {
 namespace {
 
-struct HttpAnswer {
-  long status = 0;
-  std::string body;
-};
-
-std::size_t collect(char* data, std::size_t size, std::size_t n, void* out) {
-  static_cast<std::string*>(out)->append(data, size * n);
-  return size * n;
-}
-
-HttpAnswer http(const std::string& method, const std::string& url, const std::string& body = "", long timeout_s = 30) {
-  HttpAnswer answer;
-  CURL* c = curl_easy_init();
-  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.c_str());
-  if (method == "POST") curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.c_str());
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT, timeout_s);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &collect);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &answer.body);
-  if (curl_easy_perform(c) == CURLE_OK) curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &answer.status);
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(c);
-  return answer;
-}
-
-int free_port() {
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(s);
-  return ntohs(addr.sin_port);
-}
-
-std::string json_text(const std::string& s) {
-  std::string out;
-  json::append_escaped(out, s);
-  return out;
-}
+using webdriver::free_port;
+using webdriver::http;
+using webdriver::HttpAnswer;
+using webdriver::json_text;
 
 class WindowTest : public ::testing::Test {
  protected:
