@@ -52,6 +52,7 @@
 #include "desktop/shell/tests/webdriver_http.hpp"
 #include "desktop/store/backup.hpp"
 #include "desktop/store/bench/book.hpp"
+#include "desktop/store/bench/support.hpp"
 #include "desktop/store/database.hpp"
 
 namespace quorvel::bench {
@@ -59,17 +60,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-[[noreturn]] void die(const std::string& what) {
-  std::fprintf(stderr, "window_bench: %s\n", what.c_str());
-  std::exit(1);
-}
-
-template <class T>
-T must(Result<T>&& result, const char* what) {
-  if (!result) die(std::string(what) + ": " + result.error());
-  return std::move(result).value();
-}
 
 using webdriver::json_text;
 
@@ -358,19 +348,8 @@ struct Options {
 Options parse_options(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if ((arg == "--articles" || arg == "--runs") && i + 1 < argc) {
-      long value = std::strtol(argv[++i], nullptr, 10);
-      if (arg == "--articles") {
-        if (value < 10) die("--articles takes a number of at least 10");
-        o.articles = static_cast<std::size_t>(value);
-      } else {
-        if (value < 1 || value > 100) die("--runs takes a number from 1 to 100");
-        o.runs = static_cast<int>(value);
-      }
-    } else {
+    if (!read_size_option(argc, argv, i, o.articles, o.runs, 100))
       die("usage: window_bench [--articles N] [--runs R]");
-    }
   }
   return o;
 }
@@ -379,6 +358,7 @@ Options parse_options(int argc, char** argv) {
 }  // namespace quorvel::bench
 
 int main(int argc, char** argv) {
+  quorvel::bench::program_name = "window_bench";
   using namespace quorvel::bench;
   Options options = parse_options(argc, argv);
   if (std::getenv("DISPLAY") == nullptr) die("no display: run it inside one, e.g. xvfb-run -a window_bench");

@@ -35,6 +35,7 @@
 
 #include "desktop/store/atomic_file.hpp"
 #include "desktop/store/bench/book.hpp"
+#include "desktop/store/bench/support.hpp"
 #include "desktop/store/database.hpp"
 
 namespace quorvel::bench {
@@ -42,34 +43,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-[[noreturn]] void die(const std::string& what) {
-  std::fprintf(stderr, "safety_copy_bench: %s\n", what.c_str());
-  std::exit(1);
-}
-
-template <class T>
-T must(Result<T>&& result, const char* what) {
-  if (!result) die(std::string(what) + ": " + result.error());
-  return std::move(result).value();
-}
-
-void must_ok(const Status& status, const char* what) {
-  if (!status) die(std::string(what) + ": " + status.error());
-}
-
-// Milliseconds of the median of `runs` timed calls after one untimed call.
-double median_ms(int runs, const std::function<void()>& fn) {
-  fn();
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    auto start = Clock::now();
-    fn();
-    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
 
 std::string bytes_of(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -106,19 +79,8 @@ struct Options {
 Options parse_options(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if ((arg == "--articles" || arg == "--runs") && i + 1 < argc) {
-      long value = std::strtol(argv[++i], nullptr, 10);
-      if (arg == "--articles") {
-        if (value < 10) die("--articles takes a number of at least 10");
-        o.articles = static_cast<std::size_t>(value);
-      } else {
-        if (value < 1 || value > 1000) die("--runs takes a number from 1 to 1000");
-        o.runs = static_cast<int>(value);
-      }
-    } else {
+    if (!read_size_option(argc, argv, i, o.articles, o.runs, 1000))
       die("usage: safety_copy_bench [--articles N] [--runs R]");
-    }
   }
   return o;
 }
@@ -127,6 +89,7 @@ Options parse_options(int argc, char** argv) {
 }  // namespace quorvel::bench
 
 int main(int argc, char** argv) {
+  quorvel::bench::program_name = "safety_copy_bench";
   using namespace quorvel;
   using namespace quorvel::bench;
   Options options = parse_options(argc, argv);

@@ -43,6 +43,7 @@
 #include "desktop/store/allocator.hpp"
 #include "desktop/store/backup.hpp"
 #include "desktop/store/bench/book.hpp"
+#include "desktop/store/bench/support.hpp"
 #include "desktop/store/database.hpp"
 #include "desktop/store/file_dialogs.hpp"
 #include "desktop/store/load_data.hpp"
@@ -62,36 +63,6 @@ struct Options {
   std::string first_call;
   std::string book_root;
 };
-
-// Stops the program with a message: a failing bench has nothing to report.
-[[noreturn]] void die(const std::string& what) {
-  std::fprintf(stderr, "store_bench: %s\n", what.c_str());
-  std::exit(1);
-}
-
-template <class T>
-T must(Result<T>&& result, const char* what) {
-  if (!result) die(std::string(what) + ": " + result.error());
-  return std::move(result).value();
-}
-
-void must_ok(const Status& status, const char* what) {
-  if (!status) die(std::string(what) + ": " + status.error());
-}
-
-// Milliseconds of the median of `runs` timed calls, after one untimed call
-// that warms the page cache and the allocator.
-double median_ms(int runs, const std::function<void()>& fn) {
-  fn();
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    auto start = Clock::now();
-    fn();
-    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
 
 // A file dialog that always answers the same file, as the user picking the
 // backup that was just written.
@@ -329,16 +300,7 @@ Options parse_options(int argc, char** argv) {
       if (o.first_call != "load" && o.first_call != "floor") die("--first-call takes load or floor");
     } else if (arg == "--book" && i + 1 < argc) {
       o.book_root = argv[++i];
-    } else if ((arg == "--articles" || arg == "--runs") && i + 1 < argc) {
-      long value = std::strtol(argv[++i], nullptr, 10);
-      if (arg == "--articles") {
-        if (value < 10) die("--articles takes a number of at least 10");
-        o.articles = static_cast<std::size_t>(value);
-      } else {
-        if (value < 1 || value > 1000) die("--runs takes a number from 1 to 1000");
-        o.runs = static_cast<int>(value);
-      }
-    } else {
+    } else if (!read_size_option(argc, argv, i, o.articles, o.runs, 1000)) {
       die("usage: store_bench [--articles N] [--runs R] [--load-only] [--glibc-defaults]");
     }
   }
@@ -349,6 +311,7 @@ Options parse_options(int argc, char** argv) {
 }  // namespace quorvel::bench
 
 int main(int argc, char** argv) {
+  quorvel::bench::program_name = "store_bench";
   using namespace quorvel::bench;
   Options options = parse_options(argc, argv);
   // The program's own allocator settings, as its start applies them.
