@@ -13,8 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-ErrorText system_text(int err) { return fail(std::generic_category().message(err)); }
-
 // Sets the mode of the folder this call has just made. mkdir's mode passes
 // through the umask, which may have taken the owner's own bits; the folder is
 // opened without following links so that nothing swapped in under its name
@@ -42,13 +40,13 @@ Status create_private_folders(const fs::path& folder) {
   for (const fs::path& part : folder) {
     partial /= part;
     if (::mkdir(partial.c_str(), kPrivateFolderMode) == 0) {
-      if (int err = settle_new_folder(partial)) return system_text(err);
+      if (int err = settle_new_folder(partial)) return fail_errno(err);
       continue;
     }
     int err = errno;
-    if (err != EEXIST) return system_text(err);
-    if (::stat(partial.c_str(), &st) != 0) return system_text(errno);
-    if (!S_ISDIR(st.st_mode)) return system_text(ENOTDIR);
+    if (err != EEXIST) return fail_errno(err);
+    if (::stat(partial.c_str(), &st) != 0) return fail_errno(errno);
+    if (!S_ISDIR(st.st_mode)) return fail_errno(ENOTDIR);
   }
   return {};
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -18,6 +19,9 @@ struct ErrorText {
 };
 
 inline ErrorText fail(std::string text) { return ErrorText{std::move(text)}; }
+
+// The system's own message for an errno value, as the failure's text.
+inline ErrorText fail_errno(int err) { return fail(std::generic_category().message(err)); }
 
 template <class T>
 class [[nodiscard]] Result {

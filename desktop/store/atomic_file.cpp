@@ -17,8 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-ErrorText system_text(int err) { return fail(std::generic_category().message(err)); }
-
 // Every byte of `bytes`, across partial writes and interruptions; 0 or errno.
 int write_all(int fd, std::string_view bytes, const FileSteps& steps) {
   while (!bytes.empty()) {
@@ -115,23 +113,23 @@ int copy_all(int in, int out, const FileSteps& steps) {
 
 Status replace_file_contents(const fs::path& target, std::string_view bytes, const FileSteps& steps) {
   TempBeside temp(target);
-  if (int err = temp.create_like_target()) return system_text(err);
-  if (int err = write_all(temp.fd(), bytes, steps)) return system_text(err);
-  if (int err = temp.commit(steps)) return system_text(err);
+  if (int err = temp.create_like_target()) return fail_errno(err);
+  if (int err = write_all(temp.fd(), bytes, steps)) return fail_errno(err);
+  if (int err = temp.commit(steps)) return fail_errno(err);
   return {};
 }
 
 Status copy_file_whole(const fs::path& source, const fs::path& target, const FileSteps& steps) {
   int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return system_text(errno);
+  if (in < 0) return fail_errno(errno);
   struct CloseIn {
     int fd;
     ~CloseIn() { ::close(fd); }
   } close_in{in};
   TempBeside temp(target);
-  if (int err = temp.create_private()) return system_text(err);
-  if (int err = copy_all(in, temp.fd(), steps)) return system_text(err);
-  if (int err = temp.commit(steps)) return system_text(err);
+  if (int err = temp.create_private()) return fail_errno(err);
+  if (int err = copy_all(in, temp.fd(), steps)) return fail_errno(err);
+  if (int err = temp.commit(steps)) return fail_errno(err);
   return {};
 }
 

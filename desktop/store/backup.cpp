@@ -53,7 +53,7 @@ Result<std::string> read_backup_bytes(const fs::path& path) {
   if (size > kMaxBackupFileBytes) return fail("Datei zu groß");
 
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(std::generic_category().message(errno));
+  if (fd < 0) return fail_errno(errno);
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(size));
   char buffer[1 << 16];
@@ -63,7 +63,7 @@ Result<std::string> read_backup_bytes(const fs::path& path) {
       if (errno == EINTR) continue;
       int err = errno;
       ::close(fd);
-      return fail(std::generic_category().message(err));
+      return fail_errno(err);
     }
     if (n == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(n));

@@ -70,7 +70,7 @@ Status create_database_file(const fs::path& file) {
     return {};
   }
   if (errno == EEXIST) return {};
-  return fail(std::generic_category().message(errno));
+  return fail_errno(errno);
 }
 
 // A read transaction held while the main file is copied. While the

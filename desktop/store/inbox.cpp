@@ -133,7 +133,7 @@ Status discard_draft(std::string_view id) {
   fs::path file = data / kInboxFolderName / (std::string(id) + ".json");
   // unlink, not fs::remove: only a file is a draft, and an empty folder of
   // that name must be refused with the system's text rather than deleted.
-  if (::unlink(file.c_str()) != 0) return fail(std::generic_category().message(errno));
+  if (::unlink(file.c_str()) != 0) return fail_errno(errno);
   return {};
 }
 

@@ -6,10 +6,9 @@
 // pass over the articles and a reload pays only for what the screen shows.
 
 import type { Article, ArticleStatus, Sale, SavedView } from "../../types";
-import { articleStatuses } from "../../lib/statuses";
+import { articleStatuses, isActiveStatus } from "../../lib/statuses";
 import { parseTimestamp } from "../../lib/dates";
 import { activeSaleByArticle, oncePerList } from "../../lib/bookIndex";
-import { isActiveStatus } from "../../lib/statuses";
 
 export const ALL_STATUSES = "Alle Status";
 export const ALL_PLATFORMS = "Alle Plattformen";

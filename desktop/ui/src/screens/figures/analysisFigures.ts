@@ -6,7 +6,8 @@ import type { Article, LoadDataResult, Sale } from "../../types";
 import { monthKey, parseTimestamp } from "../../lib/dates";
 import { realisedProfit } from "../../lib/profit";
 import { isActiveStatus } from "../../lib/statuses";
-import { activeSalesOfMonth, articlesById, expensesOfMonth, sumExpenses } from "./months";
+import { articlesById } from "../../lib/bookIndex";
+import { activeSalesOfMonth, expensesOfMonth, sumExpenses } from "./months";
 
 type Figures = Pick<LoadDataResult, "articles" | "sales" | "expenses">;
 

@@ -5,8 +5,6 @@ import type { Expense, Sale } from "../../types";
 import { monthKey } from "../../lib/dates";
 import { groupBy, oncePerList } from "../../lib/bookIndex";
 
-export { articlesById } from "../../lib/bookIndex";
-
 // The short month names as the "de-DE" date facility writes them for a month alone; kept as a
 // table like the long names, so every web view prints the same label.
 const SHORT_MONTHS = ["Jan", "Feb", "Mär", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"];

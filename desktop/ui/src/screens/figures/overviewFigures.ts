@@ -5,7 +5,8 @@
 import type { Article, HistoryEvent, LoadDataResult } from "../../types";
 import { realisedProfit } from "../../lib/profit";
 import { isActiveStatus, soldStatuses } from "../../lib/statuses";
-import { activeSalesOfMonth, articlesById, expensesOfMonth, monthsEndingWith, sumExpenses } from "./months";
+import { articlesById } from "../../lib/bookIndex";
+import { activeSalesOfMonth, expensesOfMonth, monthsEndingWith, sumExpenses } from "./months";
 
 type Figures = Pick<LoadDataResult, "articles" | "sales" | "expenses">;
 
