@@ -2,7 +2,9 @@
 // overview shows its figures, the switch to the articles, a pasted search until
 // its count shows, clearing it, an edit from Save until the list shows it, and
 // the memory of the program with its web view processes while the articles are
-// open. Each figure is printed for both books with its ratio to the small one.
+// open. Each figure is printed for both books with its ratio to the small one,
+// then where a reload's time goes and the least an edit can take while every
+// action reloads the whole book.
 //
 // Both books come in through the program's own restore: a book like the store
 // bench's is written into a scratch database, exported as a backup file, and
@@ -16,14 +18,17 @@
 // 10), --runs R (median of R sessions per book, default 1). Exits with 1 when
 // a step fails or shows other counts than the book holds.
 //
-// Measured on the development machine (8 cores shared with other builds;
-// RelWithDebInfo, median of 3 sessions), 10 / 10,000 articles: start-up
-// 1766 / 3133 ms (1.8x), Overview -> Articles 118 / 185 ms (1.6x), pasted
-// search 71 / 105 ms (1.5x), clearing it 73 / 98 ms (1.3x), Save until the list
-// shows the edit 158 / 1119 ms (7.1x), memory 644 / 911 MB (1.4x). Of a reload
-// on the large book, the answer takes 0.6-0.9 s into the page (the core about
-// 0.2 s of it), JSON.parse 0.13-0.2 s, and the page's render after it about
-// 0.05 s until the new list is committed.
+// Measured on the development machine (8 cores shared with other work;
+// RelWithDebInfo, median of 5 sessions), 10 / 10,000 articles: start-up
+// 1552 / 2542 ms (1.6x), Overview -> Articles 104 / 172 ms (1.7x), pasted
+// search 57 / 100 ms (1.8x), clearing it 62 / 85 ms (1.4x), Save until the list
+// shows the edit 153 / 923 ms (6.0x; 4.9x to 11x over other runs, as the small
+// book's edit took 94 to 204 ms), memory 645 / 910 MB (1.4x). Of a reload on
+// the large book, the answer takes 0.6 s into the page (the core 0.15-0.2 s of
+// it, the rest is the web view copying the text into the page's process), and
+// JSON.parse 0.15-0.2 s. Since every action reloads the whole book, an edit of
+// the large book cannot take less than the small book's edit plus the core's
+// load_data and the parse: 507 ms (3.3x) in the run above.
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <netinet/in.h>
@@ -96,6 +101,20 @@ fs::path restore_book(const fs::path& temp, std::size_t articles, const fs::path
     if (!answer || !answer->ok) die(std::string(name) + ": " + (answer ? answer->text : "unknown command"));
   }
   return home;
+}
+
+// load_data with its answer text in the core, on the restored book: the
+// median of five calls in this process, as the program's channel makes them.
+double core_load_ms(const fs::path& home) {
+  setenv("LOCALAPPDATA", home.c_str(), 1);
+  AppState state(must(open_database(), "open_database"));
+  ScriptedFileDialogs dialogs;
+  commands::Env env{&state, &dialogs};
+  commands::Call call{"load_data", json::Value::object({})};
+  return median_ms(5, [&] {
+    std::optional<commands::Answer> answer = commands::dispatch_command(env, call);
+    if (!answer || !answer->ok) die("load_data: " + (answer ? answer->text : std::string("unknown command")));
+  });
 }
 
 // ---------------------------------------------------------------- WebDriver
@@ -370,6 +389,7 @@ int main(int argc, char** argv) {
 
   const std::size_t sizes[] = {10, options.articles};
   Figures figures[2];
+  double core_ms[2] = {0, 0};
   for (int b = 0; b < 2; ++b) {
     std::size_t articles = sizes[b];
     auto start = Clock::now();
@@ -377,6 +397,7 @@ int main(int argc, char** argv) {
     std::printf("Book of %zu articles restored from its backup in %.0f ms\n", articles,
                 std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     std::fflush(stdout);
+    core_ms[b] = core_load_ms(home);
     std::vector<Figures> runs;
     for (int r = 0; r < options.runs; ++r) runs.push_back(measure(home, articles, r));
     figures[b] = median_of(runs);
@@ -398,6 +419,15 @@ int main(int argc, char** argv) {
   std::printf("  where a reload goes:\n");
   row("  load_data until its answer text is in the page", &Figures::channel_ms, "ms");
   row("  JSON.parse of the answer in the page", &Figures::parse_ms, "ms");
+  auto line = [&](const char* what, double small, double large) {
+    std::printf("  %-52s %9.1f ms %9.1f ms %7.1fx\n", what, small, large, large / small);
+  };
+  line("  load_data with its answer in the core alone", core_ms[0], core_ms[1]);
+  // Every action reloads the whole book, so no edit of the large book can take
+  // less than the small book's edit plus the core's load_data and the parse of
+  // its answer, even if the answer crossed into the page for free.
+  line("least an edit can take while it reloads the book", figures[0].edit_ms,
+       figures[0].edit_ms + core_ms[1] + figures[1].parse_ms);
 
   std::error_code ec;
   fs::remove_all(temp, ec);
