@@ -119,7 +119,6 @@ double core_load_ms(const fs::path& home) {
 
 // ---------------------------------------------------------------- WebDriver
 
-using webdriver::free_port;
 using webdriver::http;
 using webdriver::HttpAnswer;
 
@@ -131,21 +130,11 @@ constexpr long kStepTimeoutS = 900;
 class Session {
  public:
   Session(const fs::path& home) {
-    int port = free_port();
-    base_ = "http://127.0.0.1:" + std::to_string(port);
     setenv("LOCALAPPDATA", home.c_str(), 1);
-    driver_ = ::fork();
-    if (driver_ == 0) {
-      std::string arg = "--port=" + std::to_string(port);
-      ::execlp("WebKitWebDriver", "WebKitWebDriver", arg.c_str(), nullptr);
-      ::_exit(127);
-    }
-    bool up = false;
-    for (int i = 0; i < 100 && !up; ++i) {
-      up = http("GET", base_ + "/status", "", 2).status == 200;
-      if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    if (!up) die("WebKitWebDriver did not answer");
+    webdriver::Driver started = webdriver::start_driver();
+    driver_ = started.pid;
+    base_ = started.base;
+    if (!started.up) die("WebKitWebDriver did not answer");
   }
   ~Session() {
     if (!id_.empty()) http("DELETE", base_ + "/session/" + id_, "", 30);
@@ -406,9 +395,11 @@ int main(int argc, char** argv) {
   std::printf("\nThe window, median of %d session(s) per book\n", options.runs);
   std::printf("  %-52s %12s %12s %8s\n", "", (std::to_string(sizes[0]) + " art.").c_str(),
               (std::to_string(sizes[1]) + " art.").c_str(), "ratio");
-  auto row = [&](const char* what, double Figures::*m, const char* unit) {
-    double small = figures[0].*m, large = figures[1].*m;
+  auto line = [](const char* what, double small, double large, const char* unit = "ms") {
     std::printf("  %-52s %9.1f %-2s %9.1f %-2s %7.1fx\n", what, small, unit, large, unit, large / small);
+  };
+  auto row = [&](const char* what, double Figures::*m, const char* unit) {
+    line(what, figures[0].*m, figures[1].*m, unit);
   };
   row("start-up until the overview shows its figures", &Figures::startup_ms, "ms");
   row("Overview -> Articles", &Figures::to_articles_ms, "ms");
@@ -419,9 +410,6 @@ int main(int argc, char** argv) {
   std::printf("  where a reload goes:\n");
   row("  load_data until its answer text is in the page", &Figures::channel_ms, "ms");
   row("  JSON.parse of the answer in the page", &Figures::parse_ms, "ms");
-  auto line = [&](const char* what, double small, double large) {
-    std::printf("  %-52s %9.1f ms %9.1f ms %7.1fx\n", what, small, large, large / small);
-  };
   line("  load_data with its answer in the core alone", core_ms[0], core_ms[1]);
   // Every action reloads the whole book, so no edit of the large book can take
   // less than the small book's edit plus the core's load_data and the parse of

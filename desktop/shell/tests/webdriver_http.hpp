@@ -1,6 +1,7 @@
 // The plain HTTP side of talking to WebKitWebDriver on the loopback address,
 // shared by the window tests and the window benchmark: one request with a JSON
-// body, a free local port for the driver, and a text as a JSON string literal.
+// body, starting the driver on a free local port, and a text as a JSON string
+// literal.
 #pragma once
 
 #include <arpa/inet.h>
@@ -9,9 +10,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "common/json_writer.hpp"
 
@@ -58,6 +61,30 @@ inline int free_port() {
   ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
   ::close(s);
   return ntohs(addr.sin_port);
+}
+
+struct Driver {
+  pid_t pid = -1;    // the driver's process; the caller ends it
+  std::string base;  // its address, "http://127.0.0.1:<port>"
+  bool up = false;   // true once it answered its status within ten seconds
+};
+
+// Starts WebKitWebDriver on a free loopback port and waits until it answers.
+inline Driver start_driver() {
+  Driver d;
+  int port = free_port();
+  d.base = "http://127.0.0.1:" + std::to_string(port);
+  d.pid = ::fork();
+  if (d.pid == 0) {
+    std::string arg = "--port=" + std::to_string(port);
+    ::execlp("WebKitWebDriver", "WebKitWebDriver", arg.c_str(), nullptr);
+    ::_exit(127);
+  }
+  for (int i = 0; i < 100 && !d.up; ++i) {
+    d.up = http("GET", d.base + "/status", "", 2).status == 200;
+    if (!d.up) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return d;
 }
 
 inline std::string json_text(std::string_view s) {

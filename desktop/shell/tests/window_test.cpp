@@ -33,7 +33,6 @@ namespace fs = std::filesystem;
 namespace quorvel::shell {
 namespace {
 
-using webdriver::free_port;
 using webdriver::http;
 using webdriver::HttpAnswer;
 using webdriver::json_text;
@@ -56,21 +55,11 @@ class WindowTest : public ::testing::Test {
   }
 
   void start_session() {
-    int port = free_port();
-    base_ = "http://127.0.0.1:" + std::to_string(port);
     ::setenv("LOCALAPPDATA", data_.c_str(), 1);
-    driver_ = ::fork();
-    if (driver_ == 0) {
-      std::string arg = "--port=" + std::to_string(port);
-      ::execlp("WebKitWebDriver", "WebKitWebDriver", arg.c_str(), nullptr);
-      ::_exit(127);
-    }
-    bool up = false;
-    for (int i = 0; i < 100 && !up; ++i) {
-      up = http("GET", base_ + "/status", "", 2).status == 200;
-      if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_TRUE(up) << "WebKitWebDriver did not answer";
+    webdriver::Driver started = webdriver::start_driver();
+    driver_ = started.pid;
+    base_ = started.base;
+    ASSERT_TRUE(started.up) << "WebKitWebDriver did not answer";
     std::string caps = R"({"capabilities":{"alwaysMatch":{"webkitgtk:browserOptions":{"binary":)" +
                        json_text(QUORVEL_PROGRAM) + R"(,"args":[]}}}})";
     HttpAnswer created = http("POST", base_ + "/session", caps, 60);
