@@ -61,6 +61,20 @@ void* context_thread(void* data) {
   return nullptr;
 }
 
+// WebKit opens a remote inspector when one of these names an address: a
+// listener through which any client can run script in the page, and so call
+// every command. The shipped program drops them before GTK or WebKit start, so
+// neither it nor its web processes, which inherit its environment, ever see
+// them. The test build keeps them: WebKitWebDriver reaches the program it
+// starts through such a server.
+constexpr const char* kRemoteInspectorVariables[] = {"WEBKIT_INSPECTOR_SERVER", "WEBKIT_INSPECTOR_HTTP_SERVER"};
+
+void drop_remote_inspector_variables() {
+  if constexpr (!kWebDriverBuild) {
+    for (const char* name : kRemoteInspectorVariables) ::unsetenv(name);
+  }
+}
+
 // A failed start is also shown in a dialog, except in the WebDriver test build,
 // where nobody could close it.
 constexpr bool kStartFailureDialog = !kWebDriverBuild;
@@ -157,6 +171,8 @@ Status setup_app(App& app) {
 }
 
 int run() {
+  // First, while the process has no other thread.
+  drop_remote_inspector_variables();
   keep_freed_memory();
   // The fixed context is built on its own thread with a large stack, then joined.
   ContextJob job;

@@ -1,4 +1,4 @@
-// Verification of minisign signatures: both signature forms, the key id, the
+// Verification of minisign signatures: only the hashed form, the key id, the
 // package bytes and the trusted comment's global signature, on key pairs and
 // signature files made here with libsodium.
 #include <gtest/gtest.h>
@@ -42,13 +42,15 @@ struct SignOptions {
   std::string trusted_comment = "timestamp:1700000000\tfile:kontavista";
 };
 
+// BLAKE2b-512, the hash that the form "ED" signs.
+std::string blake2b_512(const std::string& data) {
+  unsigned char hash[crypto_generichash_BYTES_MAX];
+  crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(data.data()), data.size(), nullptr, 0);
+  return std::string(reinterpret_cast<const char*>(hash), sizeof hash);
+}
+
 std::string signature_file(const KeyPair& signer, const std::string& data, const SignOptions& o = {}) {
-  std::string signed_part = data;
-  if (o.prehashed) {
-    unsigned char hash[crypto_generichash_BYTES_MAX];
-    crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(data.data()), data.size(), nullptr, 0);
-    signed_part.assign(reinterpret_cast<const char*>(hash), sizeof hash);
-  }
+  std::string signed_part = o.prehashed ? blake2b_512(data) : data;
   std::string sig = signer.sign(signed_part);
   std::string global = signer.sign(sig + o.trusted_comment);
   return "untrusted comment: signature from minisign secret key\n" + b64((o.prehashed ? "ED" : "Ed") + signer.id + sig) +
@@ -60,6 +62,19 @@ std::string replaced(std::string text, const std::string& from, const std::strin
   return text.replace(text.find(from), from.size(), to);
 }
 
+// `signature` with the two bytes that name its form set to `form`; nothing
+// else changes, and the global signature does not cover those bytes.
+std::string relabelled(const std::string& signature, const std::string& form) {
+  const std::size_t start = signature.find('\n') + 1;
+  const std::string line = signature.substr(start, signature.find('\n', start) - start);
+  std::string raw(line.size(), '\0');
+  std::size_t length = 0;
+  sodium_base642bin(reinterpret_cast<unsigned char*>(raw.data()), raw.size(), line.data(), line.size(), nullptr, &length,
+                    nullptr, sodium_base64_VARIANT_ORIGINAL);
+  raw.resize(length);
+  return replaced(signature, line, b64(raw.replace(0, 2, form)));
+}
+
 TEST(MinisignTest, AcceptsOnlyAnUnchangedPackageSignedByTheConfiguredKey) {
   ASSERT_GE(sodium_init(), 0);
   const KeyPair key;
@@ -69,6 +84,16 @@ TEST(MinisignTest, AcceptsOnlyAnUnchangedPackageSignedByTheConfiguredKey) {
   const std::string package = std::string("ELF\0program bytes", 17);
   const std::string good = signature_file(key, package);
   const std::string good_line = good.substr(good.find('\n') + 1, 100);
+  const char* legacy = "Die Signatur hat die veraltete Signaturform \"Ed\"; angenommen wird nur die Form \"ED\".";
+
+  // A genuine signature relabelled "Ed" is, to a legacy check, a valid
+  // signature of the package's 64-byte hash taken as the file.
+  const std::string relabelled_good = relabelled(good, "Ed");
+  const std::string hash = blake2b_512(package);
+  ASSERT_EQ(hash.size(), 64u);
+  ASSERT_EQ(crypto_sign_verify_detached(parse_signature(relabelled_good)->signature.data(),
+                                        reinterpret_cast<const unsigned char*>(hash.data()), hash.size(), key.pk),
+            0);
 
   struct Case {
     const char* name;
@@ -76,18 +101,23 @@ TEST(MinisignTest, AcceptsOnlyAnUnchangedPackageSignedByTheConfiguredKey) {
     std::string data;
     bool accepted;
     const char* error_part;
+    bool refused_without_data;  // the signature alone fails, before any download
   } cases[] = {
-      {"prehashed form", good, package, true, ""},
-      {"legacy form", signature_file(key, package, {.prehashed = false}), package, true, ""},
-      {"another key id", replaced(good, good_line, signature_file(other, package).substr(good.find('\n') + 1, 100)), package,
-       false, "anderen Schlüssel"},
-      {"same key id, another key", signature_file(same_id_other_key, package), package, false, "passt nicht"},
-      {"one byte changed", good, replaced(package, "program", "Program"), false, "passt nicht"},
-      {"one byte missing", good, package.substr(0, package.size() - 1), false, "passt nicht"},
+      {"hashed form", good, package, true, "", false},
+      {"legacy form", signature_file(key, package, {.prehashed = false}), package, false, legacy, true},
       {"legacy form, changed package", signature_file(key, package, {.prehashed = false}), package + "x", false,
-       "passt nicht"},
+       legacy, true},
+      {"hashed form relabelled legacy, the package's hash as the package", relabelled_good, hash, false, legacy,
+       true},
+      {"hashed form relabelled legacy, the package itself", relabelled_good, package, false, legacy, true},
+      {"another key id", replaced(good, good_line, signature_file(other, package).substr(good.find('\n') + 1, 100)), package,
+       false, "anderen Schlüssel", true},
+      {"same key id, another key", signature_file(same_id_other_key, package), package, false, "passt nicht", true},
+      {"one byte changed", good, replaced(package, "program", "Program"), false, "passt nicht", false},
+      {"one byte missing", good, package.substr(0, package.size() - 1), false, "passt nicht", false},
+      {"the package's hash instead of the package", good, hash, false, "passt nicht", false},
       {"trusted comment changed", replaced(good, "file:kontavista", "file:other"), package, false,
-       "vertrauenswürdige Kommentar"},
+       "vertrauenswürdige Kommentar", true},
   };
   const MinisignPublicKey public_key = *parse_public_key(key.public_file());
   for (const Case& c : cases) {
@@ -99,6 +129,7 @@ TEST(MinisignTest, AcceptsOnlyAnUnchangedPackageSignedByTheConfiguredKey) {
     if (!c.accepted) {
       EXPECT_NE(verified.error().find(c.error_part), std::string::npos) << verified.error();
     }
+    EXPECT_EQ(verify_trusted_comment(public_key, *parsed).ok(), !c.refused_without_data);
   }
 }
 

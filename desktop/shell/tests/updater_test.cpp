@@ -2,8 +2,8 @@
 // authority, key pairs and signatures made by minisign at test time (the good
 // ones through the release step's script): a good update installs and asks for
 // the restart; every refused case, among them genuine packages offered as
-// another version or platform than their signed comment names, leaves the
-// program file exactly as it was.
+// another version or platform than their signed comment names and signatures
+// in minisign's legacy form, leaves the program file exactly as it was.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sodium.h>
@@ -61,6 +61,8 @@ class UpdaterTest : public ::testing::Test {
 
   static void SetUpTestSuite() {
     ASSERT_GE(sodium_init(), 0);
+    // The release step asks this build's own reader of versions.
+    ::setenv("QUORVEL_RELEASE_CHECK", QUORVEL_RELEASE_CHECK, 1);
     dir = fs::temp_directory_path() / ("quorvel-updater-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "www");
@@ -116,27 +118,45 @@ class UpdaterTest : public ::testing::Test {
     return sig;
   }
 
-  // `sig` with its key id replaced by the release key's: another key posing as it.
-  static std::string posing_as_release_key(const std::string& sig) {
-    auto line = [](const std::string& text, int n) {
-      std::size_t at = 0;
-      for (int i = 0; i < n; ++i) at = text.find('\n', at) + 1;
-      return text.substr(at, text.find('\n', at) - at);
-    };
-    auto unbase64 = [](const std::string& text) {
-      std::string out(text.size(), '\0');
-      std::size_t length = 0;
-      sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
-                        &length, nullptr, sodium_base64_VARIANT_ORIGINAL);
-      out.resize(length);
-      return out;
-    };
-    std::string release_key = unbase64(line(read(dir / "release.pub"), 1));
+  static std::string line(const std::string& text, int n) {
+    std::size_t at = 0;
+    for (int i = 0; i < n; ++i) at = text.find('\n', at) + 1;
+    return text.substr(at, text.find('\n', at) - at);
+  }
+
+  static std::string unbase64(const std::string& text) {
+    std::string out(text.size(), '\0');
+    std::size_t length = 0;
+    sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
+                      &length, nullptr, sodium_base64_VARIANT_ORIGINAL);
+    out.resize(length);
+    return out;
+  }
+
+  // `sig` with the first `raw.size()` bytes of its signature line (form, then
+  // key id) replaced by `raw`; the global signature covers neither.
+  static std::string with_signature_line_start(const std::string& sig, const std::string& start) {
     std::string sig_line = line(sig, 1);
     std::string raw = unbase64(sig_line);
-    raw.replace(2, 8, release_key.substr(2, 8));
-    std::string posing = sig;
-    return posing.replace(posing.find(sig_line), sig_line.size(), b64(raw));
+    raw.replace(0, start.size(), start);
+    std::string changed = sig;
+    return changed.replace(changed.find(sig_line), sig_line.size(), b64(raw));
+  }
+
+  // `sig` with its key id replaced by the release key's: another key posing as it.
+  static std::string posing_as_release_key(const std::string& sig) {
+    std::string release_key = unbase64(line(read(dir / "release.pub"), 1));
+    return with_signature_line_start(sig, unbase64(line(sig, 1)).substr(0, 2) + release_key.substr(2, 8));
+  }
+
+  // A genuine hashed signature relabelled as minisign's legacy form.
+  static std::string relabelled_legacy(const std::string& sig) { return with_signature_line_start(sig, "Ed"); }
+
+  // The package's BLAKE2b-512 hash: what a hashed signature signs.
+  static std::string blake2b_512(const std::string& data) {
+    unsigned char hash[crypto_generichash_BYTES_MAX];
+    crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(data.data()), data.size(), nullptr, 0);
+    return std::string(reinterpret_cast<const char*>(hash), sizeof hash);
   }
 
   // Publishes a release description and answers its address.
@@ -183,8 +203,8 @@ TEST_F(UpdaterTest, InstallsANewerSignedReleaseWithProgressEvents) {
     const char* name;
     std::string signature;
   } cases[] = {
-      {"prehashed signature of the release step", release_signature("good.bin", "0.3.0")},
-      {"legacy signature", signature("good.bin", "release", "kontavista 0.3.0 linux-x86_64", true)},
+      {"hashed signature of the release step", release_signature("good.bin", "0.3.0")},
+      {"hashed signature made by minisign directly", signature("good.bin", "release", "kontavista 0.3.0 linux-x86_64")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -331,6 +351,52 @@ TEST_F(UpdaterTest, RefusesAGenuinePackageOfferedAsAnotherVersionOrPlatform) {
   }
 }
 
+// Only minisign's hashed form "ED" is trusted. Its two form bytes are not
+// signed, so a genuine "ED" signature relabelled "Ed" is, to a legacy check,
+// a valid signature of the 64 bytes of the package's hash taken as the
+// package; minisign -V itself accepts that pair. Either legacy signature is
+// refused before anything is downloaded.
+TEST_F(UpdaterTest, RefusesALegacySignatureBeforeDownloadingAnything) {
+  write(dir / "www" / "kontavista-0.3.0.bin", kNewProgram);
+  write(dir / "www" / "kontavista-0.3.0.hash", blake2b_512(kNewProgram));
+  const std::string relabelled = relabelled_legacy(release_signature("kontavista-0.3.0.bin", "0.3.0"));
+  write(dir / "relabelled.minisig", relabelled);
+  const std::string verify_relabelled = "minisign -V -q -p " + (dir / "release.pub").string() + " -x " +
+                                        (dir / "relabelled.minisig").string() + " -m " +
+                                        (dir / "www" / "kontavista-0.3.0.hash").string();
+  ASSERT_EQ(std::system(verify_relabelled.c_str()), 0) << "the relabelled pair is no attack on minisign";
+  ASSERT_NE(std::system((verify_relabelled + " -H 2>/dev/null").c_str()), 0);
+
+  struct Case {
+    const char* name;
+    std::string package;
+    std::string signature;
+  } cases[] = {
+      {"legacy signature made by minisign", "kontavista-0.3.0.bin",
+       signature("kontavista-0.3.0.bin", "release", "kontavista 0.3.0 linux-x86_64", true)},
+      {"hashed signature relabelled legacy, the package's hash offered as the package", "kontavista-0.3.0.hash",
+       relabelled},
+      {"hashed signature relabelled legacy, the package itself", "kontavista-0.3.0.bin", relabelled},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result<Updater> updater =
+        Updater::create(settings(publish("legacy.json", "0.3.0", https("/" + c.package), c.signature)));
+    ASSERT_TRUE(updater.ok()) << updater.error();
+    auto found = updater->check(std::chrono::milliseconds(10000));
+    ASSERT_TRUE(found.ok()) << found.error();
+    ASSERT_TRUE(found->has_value());
+    std::vector<DownloadEvent> events;
+    Status installed = updater->download_and_install(**found, [&](const DownloadEvent& e) { events.push_back(e); });
+    ASSERT_FALSE(installed.ok());
+    EXPECT_EQ(installed.error(),
+              "Das Update wurde abgelehnt: Die Signatur hat die veraltete Signaturform \"Ed\"; angenommen wird nur "
+              "die Form \"ED\".");
+    EXPECT_TRUE(events.empty()) << "downloaded before the refusal";
+    expect_program_untouched();
+  }
+}
+
 TEST_F(UpdaterTest, OffersNoVersionThatIsNotNewerAndNeverInstallsOne) {
   write(dir / "www" / "pkg.bin", kNewProgram);
   for (const char* version : {"0.2.1", "0.2.0", "0.1.9", "0.2.1-rc.1"}) {
@@ -376,6 +442,78 @@ TEST_F(UpdaterTest, ACheckFailsOnAnUnreachableSlowPlainOrInvalidEndpoint) {
   EXPECT_FALSE(Updater::create(untrusted)->check(std::chrono::milliseconds(10000)).ok());
 }
 
+// The release step signs exactly the versions and platforms that the program
+// reads, and only in the hashed form; for anything else it fails with its
+// reason and leaves no signature.
+TEST_F(UpdaterTest, TheReleaseStepSignsOnlyVersionsAndPlatformsTheProgramReads) {
+  const fs::path package = dir / "www" / "release.bin";
+  const fs::path written = dir / "www" / "release.bin.minisig";
+  write(package, kNewProgram);
+  // A minisign that makes the legacy form, as one told -l does.
+  const fs::path legacy_minisign = dir / "legacy-minisign";
+  fs::create_directories(legacy_minisign);
+  const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin";
+  write(legacy_minisign / "minisign", "#!/bin/sh\nPATH='" + path + "' exec minisign \"$@\" -l\n");
+  fs::permissions(legacy_minisign / "minisign", fs::perms(0755));
+  const char* unreadable_version = "is not a version the program can read";
+  const char* unreadable_platform = "is not a platform name the program can read";
+  const char* unhashed = "minisign made no hashed (ED) signature";
+  struct Case {
+    std::string version;
+    std::string platform;
+    const char* refusal;  // nullptr: signed
+    bool legacy_signer = false;
+  } cases[] = {
+      {"0.3.0", "linux-x86_64", nullptr},
+      {"0.3.0-rc.1+build.7", "linux-x86_64", nullptr},
+      {"18446744073709551615.0.0", "linux-x86_64", nullptr},
+      {"0.3.0-rc.18446744073709551615", "linux-x86_64", nullptr},
+      {"18446744073709551616.0.0", "linux-x86_64", unreadable_version},
+      {"0.3.0-rc.18446744073709551616", "linux-x86_64", unreadable_version},
+      {"0.18446744073709551616.0", "linux-x86_64", unreadable_version},
+      {"0.3.0-rc.01", "linux-x86_64", unreadable_version},
+      {"0.3", "linux-x86_64", unreadable_version},
+      {"0.3.0 linux-x86_64", "linux-x86_64", unreadable_version},
+      {"", "linux-x86_64", unreadable_version},
+      {"0.3.0", "linux/x86_64", unreadable_platform},
+      {"0.3.0", "linux x86_64", unreadable_platform},
+      {"0.3.0", "", unreadable_platform},
+      {"0.3.0", "linux-x86_64", unhashed, true},
+  };
+  const fs::path out = dir / "sign.out", err = dir / "sign.err";
+  for (const Case& c : cases) {
+    SCOPED_TRACE("version \"" + c.version + "\", platform \"" + c.platform + "\"");
+    fs::remove(written);
+    std::string cmd = (c.legacy_signer ? "PATH='" + legacy_minisign.string() + ":" + path + "' " : std::string()) +
+                      std::string(QUORVEL_SOURCE_ROOT) + "/scripts/sign-release.sh '" + package.string() + "' '" +
+                      c.version + "' '" + c.platform + "' " + (dir / "release.key").string() + " >" + out.string() +
+                      " 2>" + err.string();
+    const int status = std::system(cmd.c_str());
+    if (c.refusal != nullptr) {
+      EXPECT_NE(status, 0);
+      EXPECT_NE(read(err).find(c.refusal), std::string::npos) << read(err);
+      EXPECT_NE(read(err).find("sign-release: "), std::string::npos) << read(err);
+      EXPECT_FALSE(fs::exists(written));
+      EXPECT_EQ(read(out), "");
+    } else {
+      ASSERT_EQ(status, 0) << read(err);
+      const std::string sig = read(written);
+      EXPECT_EQ(read(out), b64(sig) + "\n");
+      EXPECT_EQ(unbase64(line(sig, 1)).substr(0, 2), "ED");
+      const std::string hashed_only = "minisign -V -H -q -p " + (dir / "release.pub").string() + " -m " +
+                                      package.string() + " -x " + written.string();
+      EXPECT_EQ(std::system(hashed_only.c_str()), 0);
+      // What was signed is what the updater reads.
+      EXPECT_EQ(line(sig, 2), "trusted comment: kontavista " + c.version + " " + c.platform);
+      Result<SignedRelease> read_back = parse_release_comment(line(sig, 2).substr(17));
+      ASSERT_TRUE(read_back.ok()) << read_back.error();
+      EXPECT_EQ(read_back->version, c.version);
+    }
+    for (const auto& entry : fs::directory_iterator(dir / "www"))
+      EXPECT_EQ(entry.path().filename().string().find(".unchecked"), std::string::npos) << entry.path();
+  }
+}
+
 // The page-facing commands: the check's answer, the download events, the
 // install's answer and the restart request, all delivered on the "main thread".
 class MainThread {
@@ -409,6 +547,7 @@ TEST_F(UpdaterTest, PageCommandsReportTheFoundUpdateTheDownloadAndTheRestart) {
   write(dir / "www" / "page.bin", kNewProgram);
   write(dir / "www" / "page-bad.bin", kNewProgram + "x");
   write(dir / "www" / "page-old.bin", kOldProgram + "# 0.2.0\n");
+  write(dir / "www" / "page.hash", blake2b_512(kNewProgram));
   const std::string sig = release_signature("page.bin", "0.3.0");
   struct Case {
     const char* name;
@@ -417,17 +556,23 @@ TEST_F(UpdaterTest, PageCommandsReportTheFoundUpdateTheDownloadAndTheRestart) {
     json::Value args;
     std::string reply;  // "null" when installed, else the error text
     int restarts;
+    bool downloaded;
   } cases[] = {
-      {"good package, restart by default", "/page.bin", sig, json::Value::object({}), "null", 1},
+      {"good package, restart by default", "/page.bin", sig, json::Value::object({}), "null", 1, true},
       {"good package, restart asked for", "/page.bin", sig, json::Value::object({{"restart", json::Value(true)}}),
-       "null", 1},
+       "null", 1, true},
       {"good package, no restart", "/page.bin", sig, json::Value::object({{"restart", json::Value(false)}}), "null",
-       0},
+       0, true},
       {"package not the signed one", "/page-bad.bin", sig, json::Value::object({}),
-       "Das Update wurde abgelehnt: Die Signatur passt nicht zum Paket.", 0},
+       "Das Update wurde abgelehnt: Die Signatur passt nicht zum Paket.", 0, true},
       {"older release replayed", "/page-old.bin", release_signature("page-old.bin", "0.2.0"), json::Value::object({}),
        "Das Update wurde abgelehnt: Das Paket ist für Version 0.2.0 signiert, angeboten wird es als Version 0.3.0.",
-       0},
+       0, false},
+      {"signature relabelled legacy, the package's hash as the package", "/page.hash", relabelled_legacy(sig),
+       json::Value::object({}),
+       "Das Update wurde abgelehnt: Die Signatur hat die veraltete Signaturform \"Ed\"; angenommen wird nur die "
+       "Form \"ED\".",
+       0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -470,8 +615,9 @@ TEST_F(UpdaterTest, PageCommandsReportTheFoundUpdateTheDownloadAndTheRestart) {
     } else {
       expect_program_untouched();
     }
-    // A package is downloaded only when its signed comment names the offered release.
-    if (c.package == "/page-old.bin") {
+    // A package is downloaded only when its signature has the hashed form and
+    // its signed comment names the offered release.
+    if (!c.downloaded) {
       EXPECT_TRUE(events.empty());
       continue;
     }

@@ -40,6 +40,16 @@ std::vector<std::string_view> lines_of(std::string_view text) {
   return lines;
 }
 
+// A legacy signature is refused before any check could verify it over
+// whatever bytes are offered.
+Status check_form_and_key(const MinisignPublicKey& key, const MinisignSignature& sig) {
+  if (!sodium_ready()) return fail("Die Signaturprüfung ist nicht verfügbar.");
+  if (!sig.prehashed)
+    return fail("Die Signatur hat die veraltete Signaturform \"Ed\"; angenommen wird nur die Form \"ED\".");
+  if (sig.key_id != key.key_id) return fail("Die Signatur stammt von einem anderen Schlüssel.");
+  return {};
+}
+
 }  // namespace
 
 Result<std::string> decode_base64(std::string_view text) {
@@ -94,10 +104,8 @@ Result<MinisignSignature> parse_signature(std::string_view text) {
 }
 
 Status verify_trusted_comment(const MinisignPublicKey& key, const MinisignSignature& sig) {
-  if (!sodium_ready()) return fail("Die Signaturprüfung ist nicht verfügbar.");
-  if (sig.key_id != key.key_id) return fail("Die Signatur stammt von einem anderen Schlüssel.");
-  // minisign signs the package signature and the comment text together, for
-  // both signature forms.
+  QV_CHECK(check_form_and_key(key, sig));
+  // minisign signs the package signature and the comment text together.
   std::string global_message(reinterpret_cast<const char*>(sig.signature.data()), sig.signature.size());
   global_message += sig.trusted_comment;
   if (crypto_sign_verify_detached(sig.global_signature.data(),
@@ -108,18 +116,12 @@ Status verify_trusted_comment(const MinisignPublicKey& key, const MinisignSignat
 }
 
 Status verify(const MinisignPublicKey& key, const MinisignSignature& sig, std::string_view data) {
-  if (!sodium_ready()) return fail("Die Signaturprüfung ist nicht verfügbar.");
-  if (sig.key_id != key.key_id) return fail("Die Signatur stammt von einem anderen Schlüssel.");
-  const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
-  int checked;
-  if (sig.prehashed) {
-    std::array<unsigned char, crypto_generichash_BYTES_MAX> hash{};
-    crypto_generichash(hash.data(), hash.size(), bytes, data.size(), nullptr, 0);
-    checked = crypto_sign_verify_detached(sig.signature.data(), hash.data(), hash.size(), key.key.data());
-  } else {
-    checked = crypto_sign_verify_detached(sig.signature.data(), bytes, data.size(), key.key.data());
-  }
-  if (checked != 0) return fail("Die Signatur passt nicht zum Paket.");
+  QV_CHECK(check_form_and_key(key, sig));
+  std::array<unsigned char, crypto_generichash_BYTES_MAX> hash{};
+  crypto_generichash(hash.data(), hash.size(), reinterpret_cast<const unsigned char*>(data.data()), data.size(),
+                     nullptr, 0);
+  if (crypto_sign_verify_detached(sig.signature.data(), hash.data(), hash.size(), key.key.data()) != 0)
+    return fail("Die Signatur passt nicht zum Paket.");
   return verify_trusted_comment(key, sig);
 }
 

@@ -1,7 +1,8 @@
 // Verification of minisign signatures with libsodium: parsing of the public-key
 // and signature files, and the checks an update package must pass before it is
-// installed (key id, Ed25519 signature over the file or its BLAKE2b-512 hash,
-// and the global signature over the trusted comment). Pure functions: no I/O.
+// installed (the signature form, key id, Ed25519 signature over the file's
+// BLAKE2b-512 hash, and the global signature over the trusted comment). Pure
+// functions: no I/O.
 #pragma once
 
 #include <array>
@@ -20,7 +21,9 @@ struct MinisignPublicKey {
 
 struct MinisignSignature {
   // "ED": the signature covers the BLAKE2b-512 hash of the file; "Ed" (legacy):
-  // the file itself.
+  // the file itself. Only "ED" is ever verified: the form is not covered by
+  // the global signature, so a genuine "ED" signature relabelled "Ed" would
+  // verify over the 64 bytes of the package's hash offered as the package.
   bool prehashed = true;
   std::array<std::uint8_t, 8> key_id{};
   std::array<std::uint8_t, 64> signature{};
@@ -39,13 +42,15 @@ Result<MinisignPublicKey> decode_public_key_setting(std::string_view base64_text
 // global signature line.
 Result<MinisignSignature> parse_signature(std::string_view text);
 
-// Succeeds only when the signature names `key` and its trusted comment is the
-// one that key signed together with this very signature (the global
-// signature). Needs no package, so a comment can be judged before a download.
+// Succeeds only when the signature has the hashed form "ED", names `key` and
+// its trusted comment is the one that key signed together with this very
+// signature (the global signature). Needs no package, so a signature can be
+// judged before a download.
 Status verify_trusted_comment(const MinisignPublicKey& key, const MinisignSignature& signature);
 
-// Succeeds only when the signature was made by `key` over exactly `data` and
-// its trusted comment is the one the key signed.
+// Succeeds only when the signature has the hashed form "ED", was made by `key`
+// over the hash of exactly `data` and its trusted comment is the one the key
+// signed.
 Status verify(const MinisignPublicKey& key, const MinisignSignature& signature, std::string_view data);
 
 // Decodes standard base64 (with padding); surrounding white space is ignored.

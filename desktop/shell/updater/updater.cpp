@@ -33,8 +33,8 @@ Status Updater::download_and_install(const ReleaseDescription& release,
                    settings_.current_version + ".");
   Result<MinisignSignature> signature = parse_signature(release.signature);
   if (!signature) return refused("Die Signaturdatei ist unlesbar (" + signature.error() + ").");
-  // The signed comment binds the package to a version and a platform; it is
-  // judged before anything is downloaded.
+  // The signature's form and the signed comment, which binds the package to a
+  // version and a platform, are judged before anything is downloaded.
   if (Status comment = verify_trusted_comment(key_, *signature); !comment) return refused(comment.error());
   if (Status bound = check_release_comment(signature->trusted_comment, release, settings_.current_version,
                                            settings_.platform);

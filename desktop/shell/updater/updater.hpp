@@ -53,10 +53,12 @@ class Updater {
   Result<std::optional<ReleaseDescription>> check(std::chrono::milliseconds timeout) const;
 
   // Downloads, verifies and installs `release`; the program file is untouched
-  // unless every check passed: the signature names the configured key, its
-  // trusted comment is signed and binds the package to the release's version
-  // (newer than the running one) and to this platform, and it verifies over
-  // the downloaded package. A refusal's text opens with kUpdateRefused.
+  // unless every check passed: the signature has minisign's hashed form "ED"
+  // (a legacy "Ed" one is refused before the download), names the configured
+  // key, its trusted comment is signed and binds the package to the release's
+  // version (newer than the running one) and to this platform, and it
+  // verifies over the downloaded package. A refusal's text opens with
+  // kUpdateRefused.
   Status download_and_install(const ReleaseDescription& release,
                               const std::function<void(const DownloadEvent&)>& on_event) const;
 
