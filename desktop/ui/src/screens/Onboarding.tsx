@@ -62,6 +62,7 @@ export function Onboarding({ initial, onComplete, error, busy }: OnboardingProps
       <div
         className="onboarding-progress"
         role="progressbar"
+        aria-label={`Schritt ${step} von ${STEP_COUNT}`}
         aria-valuemin={1}
         aria-valuemax={STEP_COUNT}
         aria-valuenow={step}

@@ -48,7 +48,7 @@ afterEach(() => {
 });
 
 describe("Onboarding", () => {
-  it("leads through the five steps with their counter, bar, kicker and title", async () => {
+  it("leads through the five steps with their counter, bar and its name, kicker and title", async () => {
     const { container } = render();
     const seen: string[][] = [];
     for (let i = 1; i <= 5; i++) {
@@ -56,17 +56,18 @@ describe("Onboarding", () => {
       seen.push([
         step(container)!,
         bar.getAttribute("aria-valuenow")!,
+        bar.getAttribute("aria-label")!,
         container.querySelector(".onboarding-kicker")!.textContent!,
         title(container)!,
       ]);
       if (i < 5) await click(button(container, "Weiter"));
     }
     expect(seen).toEqual([
-      ["Einrichtung · 1 von 5", "1", "DEIN VERKAUFSBUCH", "Alles im Blick.Ganz bei dir."],
-      ["Einrichtung · 2 von 5", "2", "DEIN RHYTHMUS", "Wie verkaufst du?"],
-      ["Einrichtung · 3 von 5", "3", "DEINE PLATTFORMEN", "Wo verkaufst du?"],
-      ["Einrichtung · 4 von 5", "4", "DEINE ÜBERSICHT", "Was zählt für dich?"],
-      ["Einrichtung · 5 von 5", "5", "BEREIT ZUM START", "Dein Startpunkt."],
+      ["Einrichtung · 1 von 5", "1", "Schritt 1 von 5", "DEIN VERKAUFSBUCH", "Alles im Blick.Ganz bei dir."],
+      ["Einrichtung · 2 von 5", "2", "Schritt 2 von 5", "DEIN RHYTHMUS", "Wie verkaufst du?"],
+      ["Einrichtung · 3 von 5", "3", "Schritt 3 von 5", "DEINE PLATTFORMEN", "Wo verkaufst du?"],
+      ["Einrichtung · 4 von 5", "4", "Schritt 4 von 5", "DEINE ÜBERSICHT", "Was zählt für dich?"],
+      ["Einrichtung · 5 von 5", "5", "Schritt 5 von 5", "BEREIT ZUM START", "Dein Startpunkt."],
     ]);
     expect(container.querySelector('[role="progressbar"]')!.getAttribute("aria-valuemin")).toBe("1");
     expect(container.querySelector('[role="progressbar"]')!.getAttribute("aria-valuemax")).toBe("5");
