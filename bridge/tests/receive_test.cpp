@@ -430,7 +430,8 @@ class DraftInTheMiddle {
       const std::string body = "{\"id\":\"" + id + "\",\"title\":\"Lampe\",\"priceCents\":1,\"link\":\"\","
                                "\"platform\":\"\",\"note\":\"\",\"receivedAt\":\"2026-03-01T08:05:09+00:00\"}";
       char c = 'r';
-      bool ok = ::write(tmp.fd(), body.data(), 10) == 10 && ::write(ready[1], &c, 1) == 1 && ::read(go[0], &c, 1) == 1 &&
+      bool ok = ::write(tmp.fd(), body.data(), 10) == 10 && ::write(ready[1], &c, 1) == 1 &&
+                ::read(go[0], &c, 1) == 1 &&
                 ::write(tmp.fd(), body.data() + 10, body.size() - 10) == static_cast<ssize_t>(body.size() - 10) &&
                 tmp.close_for_writing() == 0 && tmp.rename_to(inbox / (id + ".json"), std::rename) == 0;
       _exit(ok ? 0 : 1);

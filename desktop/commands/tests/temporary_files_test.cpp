@@ -234,7 +234,8 @@ TEST(TemporaryFiles, AStartRemovesThoseOfAKilledRunButNotThoseStillWrittenNorAny
       {id + ".tmp", file},
       {".quorvel-" + new_id() + ".tmp", [](const fs::path& p, const fs::path& e) { fs::create_symlink(e, p); }},
       {".quorvel-" + new_id() + ".tmp", [](const fs::path& p, const fs::path&) { fs::create_directory(p); }},
-      {".quorvel-" + new_id() + ".tmp", [](const fs::path& p, const fs::path&) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+      {".quorvel-" + new_id() + ".tmp",
+       [](const fs::path& p, const fs::path&) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
   };
   std::vector<std::pair<fs::path, fs::file_type>> kept;
   for (const fs::path& folder : {data, copies}) {
