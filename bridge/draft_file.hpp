@@ -11,9 +11,10 @@
 namespace quorvel::bridge {
 
 // Creates the inbox with its missing parents (new folders 0700), writes the
-// draft into a new 0600 file and renames it.
-// Fails with the system's text; a ".tmp" file left by a failed write or rename
-// stays (the desktop program ignores it).
+// draft into a new 0600 file and renames it, then removes the ".tmp" files
+// that earlier starts left behind and no running start still writes.
+// Fails with the system's text; the ".tmp" file of a failed write or rename
+// is removed again.
 Status write_draft_file(const std::filesystem::path& inbox, const Draft& draft);
 
 }  // namespace quorvel::bridge

@@ -64,4 +64,8 @@ bool is_identifier(std::string_view text) {
   return true;
 }
 
+bool is_random_identifier(std::string_view text) {
+  return is_identifier(text) && text[14] == '4' && std::string_view("89ab").find(text[19]) != std::string_view::npos;
+}
+
 }  // namespace quorvel

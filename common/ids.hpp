@@ -15,4 +15,8 @@ std::string new_id();
 // hexadecimal, hyphens at 8, 13, 18 and 23).
 bool is_identifier(std::string_view text);
 
+// True when `text` has exactly the form new_id produces: an identifier whose
+// version digit is 4 and whose variant digit is 8, 9, a or b.
+bool is_random_identifier(std::string_view text);
+
 }  // namespace quorvel

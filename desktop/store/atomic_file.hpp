@@ -3,7 +3,8 @@
 // target's name, after which the folder is pushed to the disk too. A full
 // disk or any other failure removes the temporary file and leaves the target's
 // name exactly as it was: an earlier file there stays untouched, and no new
-// file appears under it.
+// file appears under it. A temporary file that a killed run left behind is
+// removed by remove_stale_temp_files in the folders the program owns.
 #pragma once
 
 #include <unistd.h>
@@ -27,8 +28,11 @@ struct FileSteps {
 
 // Writes `bytes` as the new content of `target`, creating it or replacing an
 // existing file in one rename. A replaced file's mode carries over to the new
-// one; a new file gets the mode the umask gives. On failure the system's
-// message text is answered and `target` is untouched.
+// one; a new file gets the mode the umask gives. When `target` is a symbolic
+// link, the file at the end of its chain of links is written that way instead
+// (created when the link dangles) and the link stays; a circle of links fails
+// with the system's text for ELOOP. On failure the system's message text is
+// answered and `target` is untouched.
 Status replace_file_contents(const std::filesystem::path& target, std::string_view bytes,
                              const FileSteps& steps = {});
 
@@ -37,5 +41,11 @@ Status replace_file_contents(const std::filesystem::path& target, std::string_vi
 // message text is answered and nothing is left under `target`'s name.
 Status copy_file_whole(const std::filesystem::path& source, const std::filesystem::path& target,
                        const FileSteps& steps = {});
+
+// Removes from `folder` the temporary files that the two functions above
+// made and that no running writer still holds: those of a run that was
+// killed. Nothing else is touched. Cannot fail; a missing folder is nothing
+// to do.
+void remove_stale_temp_files(const std::filesystem::path& folder);
 
 }  // namespace quorvel

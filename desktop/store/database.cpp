@@ -132,6 +132,10 @@ Result<std::string> data_path() {
 
 Result<sqlite::Connection> open_database() {
   QV_TRY(fs::path file, database_file());
+  // Temporary files of copies and exports that a killed run left in the
+  // program's own folders; at start, before this run writes any of its own.
+  remove_stale_temp_files(file.parent_path());
+  remove_stale_temp_files(file.parent_path() / kSafetyBackupFolderName);
   QV_CHECK(create_database_file(file));
   QV_TRY(auto conn, sqlite::Connection::open(
                         file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |

@@ -363,6 +363,98 @@ TEST_F(ExportTest, AFailedWriteLeavesTheEarlierFileIntactAndNoTemporaryFile) {
   }
 }
 
+// A link that someone keeps into a synced folder must go on pointing at the
+// file it names, and that file must get the new content.
+TEST_F(ExportTest, AnExportToALinkReplacesTheFileAtTheEndOfItsChainAndKeepsEveryLink) {
+  create();
+  const fs::path synced = root_ / "synced";
+  fs::create_directories(synced);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // in out_: name, what it points at
+    fs::path end;                                            // the file at the end of the chain
+    std::optional<mode_t> existing;                          // nullopt: no file at the end yet
+    mode_t umask;
+    mode_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"a link into another folder", {{"ziel", (synced / "a").string()}}, synced / "a", 0640, 022, 0640},
+      {"a relative link", {{"ziel", "../synced/b"}}, synced / "b", 0600, 000, 0600},
+      {"a chain of links onto a read-only file",
+       {{"ziel", "zwischen"}, {"zwischen", (synced / "c").string()}},
+       synced / "c",
+       0444,
+       022,
+       0444},
+      {"a dangling link", {{"ziel", (synced / "neu-d").string()}}, synced / "neu-d", std::nullopt, 022, 0644},
+      {"a dangling chain, umask 077",
+       {{"ziel", "zwischen"}, {"zwischen", "../synced/neu-e"}},
+       synced / "neu-e",
+       std::nullopt,
+       077,
+       0600},
+  };
+  for (std::string kind : {"json", "csv", "expenses"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(kind + ", " + c.name);
+      for (const auto& [name, points_at] : c.links) fs::create_symlink(points_at, out_ / name);
+      if (c.existing) {
+        write_file(c.end, "alt");
+        ASSERT_EQ(::chmod(c.end.c_str(), *c.existing), 0);
+      }
+      Result<std::optional<std::string>> answer = fail("");
+      {
+        Umask umask(c.umask);
+        answer = export_to(out_ / "ziel", kind);
+      }
+      ASSERT_TRUE(answer.ok()) << answer.error();
+      EXPECT_EQ(answer->value(), (out_ / "ziel").string());
+      for (const auto& [name, points_at] : c.links) {
+        EXPECT_TRUE(fs::is_symlink(out_ / name)) << name;
+        EXPECT_EQ(fs::read_symlink(out_ / name).string(), points_at) << name;
+      }
+      std::string written = read_file(c.end);
+      if (kind == "json") {
+        EXPECT_TRUE(parse_snapshot(written).ok()) << written;
+      } else {
+        EXPECT_EQ(written.substr(0, 3), "ID;");
+      }
+      EXPECT_EQ(mode_of(c.end), c.expected);
+      // No temporary file stays beside the link or beside its end.
+      EXPECT_EQ(folder_entries(synced), std::vector<std::string>{c.end.filename().string()});
+      EXPECT_EQ(folder_entries(out_).size(), c.links.size());
+      for (const auto& link : c.links) fs::remove(out_ / link.first);
+      fs::remove(c.end);
+    }
+  }
+}
+
+TEST_F(ExportTest, AnExportThroughALinkThatFailsLeavesTheLinkItsFileAndNoTemporaryFile) {
+  create();
+  const fs::path synced = root_ / "synced";
+  fs::create_directories(synced);
+  write_file(synced / "sicherung", "alte Sicherung");
+  fs::create_symlink(synced / "sicherung", out_ / "ziel");
+  fs::create_symlink("kreis-b", out_ / "kreis-a");
+  fs::create_symlink("kreis-a", out_ / "kreis-b");
+  for (std::string kind : {"json", "csv", "expenses"}) {
+    SCOPED_TRACE(kind);
+    Result<std::optional<std::string>> answer = fail("");
+    {
+      FileSizeLimit limit(16);
+      answer = export_to(out_ / "ziel", kind);
+    }
+    EXPECT_EQ(answer.ok() ? "" : answer.error(), "File too large");
+    EXPECT_EQ(export_to(out_ / "kreis-a", kind).error(), "Too many levels of symbolic links");
+    EXPECT_EQ(read_file(synced / "sicherung"), "alte Sicherung");
+    EXPECT_EQ(fs::read_symlink(out_ / "ziel"), synced / "sicherung");
+    EXPECT_EQ(fs::read_symlink(out_ / "kreis-a"), "kreis-b");
+    EXPECT_EQ(fs::read_symlink(out_ / "kreis-b"), "kreis-a");
+    EXPECT_EQ(folder_entries(synced), std::vector<std::string>{"sicherung"});
+    EXPECT_EQ(folder_entries(out_), (std::vector<std::string>{"kreis-a", "kreis-b", "ziel"}));
+  }
+}
+
 TEST_F(ExportTest, AFailedReadWritesNothingAndAMissingFolderIsTheSystemsMessage) {
   create();
   fs::path target = out_ / "quorvel-export.csv";
