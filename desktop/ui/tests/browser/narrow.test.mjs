@@ -103,6 +103,7 @@ describe("the page at its breakpoints", { skip: missing ?? false }, () => {
         }
         return false;
       };
+      // An element counts unless it lies inside a sideways scroller, an option or something hidden.
       const counts = (el) => !el.parentElement.closest(ownScroller) && !el.closest("option") && !hidden(el);
       const name = (el) => [el.tagName.toLowerCase(), ...el.classList].join(".");
       const out = [];
@@ -116,7 +117,8 @@ describe("the page at its breakpoints", { skip: missing ?? false }, () => {
         const range = document.createRange();
         range.selectNodeContents(node);
         const line = [...range.getClientRects()].find(beyond);
-        if (line && counts(node.parentElement) && !node.parentElement.closest(ownScroller)) {
+        // A text's lines are measured themselves: a block's own box does not grow with them.
+        if (line && !node.parentElement.closest(ownScroller) && counts(node.parentElement)) {
           out.push(`text "${node.data.slice(0, 16)}…" in ${name(node.parentElement)} spans ${Math.round(line.left)} to ${Math.round(line.right)}`);
         }
       }
