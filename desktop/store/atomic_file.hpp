@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include "common/result.hpp"
@@ -37,5 +38,14 @@ Status replace_file_contents(const std::filesystem::path& target, std::string_vi
 // message text is answered and nothing is left under `target`'s name.
 Status copy_file_whole(const std::filesystem::path& source, const std::filesystem::path& target,
                        const FileSteps& steps = {});
+
+// Writes the pieces that `next_piece` answers, until it answers an empty one,
+// into `target`, which is created 0600 whatever the umask (a file of that name
+// would be replaced). A failing `next_piece` ends the write with its text, any
+// other failure with the system's; either way nothing is left under `target`'s
+// name.
+Status write_private_file_whole(const std::filesystem::path& target,
+                                const std::function<Result<std::string_view>()>& next_piece,
+                                const FileSteps& steps = {});
 
 }  // namespace quorvel
