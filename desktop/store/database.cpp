@@ -247,7 +247,9 @@ Result<fs::path> safety_backup(sqlite::Connection& conn, std::string_view reason
   // window's writes wait for the copy as for any other writer.
   // SQLite's online backup would be consistent without holding anything, but
   // it does not give the same bytes (it rewrites the change counter, the
-  // schema cookie and the version-valid-for number in the copy's header).
+  // schema cookie and the version-valid-for number in the copy's header), and
+  // it was slower on a 123 MB database (safety_copy_bench: 0.38 s against
+  // 0.31 s, which is what copying the file alone takes).
   WriteHold hold(conn);
   QV_CHECK(hold.begin());
   QV_TRY(bool whole, log_is_in_main_file(conn, source));
