@@ -162,6 +162,19 @@ Status copy_file_whole(const fs::path& source, const fs::path& target, const Fil
   return {};
 }
 
+Status write_private_file_whole(const fs::path& target, const std::function<Result<std::string_view>()>& next_piece,
+                                const FileSteps& steps) {
+  TempBeside temp(target);
+  if (int err = temp.create_private()) return fail_errno(err);
+  for (;;) {
+    QV_TRY(std::string_view piece, next_piece());
+    if (piece.empty()) break;
+    if (int err = write_all(temp.fd(), piece, steps)) return fail_errno(err);
+  }
+  if (int err = temp.commit(steps)) return fail_errno(err);
+  return {};
+}
+
 void remove_stale_temp_files(const fs::path& folder) { remove_stale_files(folder, is_own_temp_name); }
 
 }  // namespace quorvel

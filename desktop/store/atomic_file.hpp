@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include "common/result.hpp"
@@ -42,7 +43,16 @@ Status replace_file_contents(const std::filesystem::path& target, std::string_vi
 Status copy_file_whole(const std::filesystem::path& source, const std::filesystem::path& target,
                        const FileSteps& steps = {});
 
-// Removes from `folder` the temporary files that the two functions above
+// Writes the pieces that `next_piece` answers, until it answers an empty one,
+// into `target`, which is created 0600 whatever the umask (a file of that name
+// would be replaced). A failing `next_piece` ends the write with its text, any
+// other failure with the system's; either way nothing is left under `target`'s
+// name.
+Status write_private_file_whole(const std::filesystem::path& target,
+                                const std::function<Result<std::string_view>()>& next_piece,
+                                const FileSteps& steps = {});
+
+// Removes from `folder` the temporary files that the functions above
 // made and that no running writer still holds: those of a run that was
 // killed. Nothing else is touched. Cannot fail; a missing folder is nothing
 // to do.

@@ -3,10 +3,15 @@
 #include "desktop/store/database.hpp"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "common/app_data.hpp"
 #include "common/clock.hpp"
@@ -73,26 +78,99 @@ Status create_database_file(const fs::path& file) {
   return fail_errno(errno);
 }
 
-// A read transaction held while the main file is copied. While the
-// connection reads the main file alone (the log is empty after the
-// checkpoint), no other connection can checkpoint into it, and in rollback
-// mode none can commit; the copy is then one consistent state.
-class ReadTransaction {
+// How long a connection waits for a lock that another one holds.
+constexpr int kBusyTimeoutMs = 5000;
+
+// A write transaction that writes nothing, rolled back when this ends: while
+// it lasts no other connection can commit, so the log cannot grow.
+class WriteHold {
  public:
-  explicit ReadTransaction(sqlite::Connection& conn) : conn_(conn) {
-    if (conn_.in_transaction()) return;  // the caller's own holds already
-    began_ = conn_.exec("BEGIN").ok();
-    // The first read takes the lock; a file it cannot read is the copy's to
-    // report, not this hold's.
-    if (began_) (void)conn_.exec("SELECT count(*) FROM sqlite_schema");
-  }
-  ~ReadTransaction() {
+  explicit WriteHold(sqlite::Connection& conn) : conn_(conn) {}
+  WriteHold(const WriteHold&) = delete;
+  WriteHold& operator=(const WriteHold&) = delete;
+  ~WriteHold() {
     if (began_) rollback_if_open(conn_);
+  }
+
+  // Waits for the write lock as long as the busy time-out allows; the
+  // database layer's text when it is not had.
+  Status begin() {
+    QV_CHECK(conn_.exec("BEGIN IMMEDIATE"));
+    began_ = true;
+    return {};
   }
 
  private:
   sqlite::Connection& conn_;
   bool began_ = false;
+};
+
+// How often a safety copy checkpoints while it holds the write lock, pausing
+// a millisecond longer each time, before it gives up.
+constexpr int kCheckpointAttempts = 20;
+
+// True once every frame of the log is in the main file. The caller holds the
+// write lock on `conn`, so no frame can be added meanwhile; readers of another
+// process that still use older frames keep them from being copied back, and
+// are waited for a bounded while. The checkpoint runs on a second connection
+// of its own, as no connection can checkpoint inside its own transaction.
+Result<bool> log_is_in_main_file(sqlite::Connection& conn, const fs::path& source) {
+  QV_TRY(auto mode_stmt, conn.prepare("PRAGMA journal_mode"));
+  QV_TRY(bool has_mode, mode_stmt.step());
+  if (!has_mode) return fail("PRAGMA journal_mode returned no row");
+  QV_TRY(std::string mode, mode_stmt.column_text(0));
+  if (mode != "wal") return true;  // the main file is all there is
+  QV_TRY(auto checkpointer, sqlite::Connection::open(source.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX));
+  QV_CHECK(checkpointer.set_busy_timeout(kBusyTimeoutMs));
+  // A first read opens the log, without which the checkpoint would find none.
+  QV_CHECK(checkpointer.exec("SELECT count(*) FROM sqlite_schema"));
+  for (int attempt = 1; attempt <= kCheckpointAttempts; ++attempt) {
+    int frames = -1;
+    int copied_back = -1;
+    int rc = sqlite3_wal_checkpoint_v2(checkpointer.raw(), "main", SQLITE_CHECKPOINT_PASSIVE, &frames, &copied_back);
+    // Busy: another process is checkpointing just now.
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY) return fail(checkpointer.last_error());
+    if (rc == SQLITE_OK && frames >= 0 && frames == copied_back) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(attempt));
+  }
+  return false;
+}
+
+// The main database file as the connection itself has it open, read piece by
+// piece. Reading through a descriptor of its own would not do: closing that
+// descriptor drops every POSIX lock this process holds on the file, the
+// connection's among them, and another process that closes the database
+// afterwards would take itself for the last one and delete the log and the
+// shared memory that this connection still uses.
+class MainFileReader {
+ public:
+  static Result<MainFileReader> open(sqlite::Connection& conn) {
+    sqlite3_file* file = nullptr;
+    int rc = sqlite3_file_control(conn.raw(), "main", SQLITE_FCNTL_FILE_POINTER, &file);
+    if (rc != SQLITE_OK) return fail(sqlite3_errstr(rc));
+    if (file == nullptr || file->pMethods == nullptr) return fail(sqlite3_errstr(SQLITE_CANTOPEN));
+    sqlite3_int64 size = 0;
+    rc = file->pMethods->xFileSize(file, &size);
+    if (rc != SQLITE_OK) return fail(sqlite3_errstr(rc));
+    return MainFileReader(file, size);
+  }
+
+  // The next piece, empty at the end.
+  Result<std::string_view> next() {
+    if (offset_ >= size_) return std::string_view();
+    int n = static_cast<int>(std::min<sqlite3_int64>(static_cast<sqlite3_int64>(buffer_.size()), size_ - offset_));
+    int rc = file_->pMethods->xRead(file_, buffer_.data(), n, offset_);
+    if (rc != SQLITE_OK) return fail(sqlite3_errstr(rc));
+    offset_ += n;
+    return std::string_view(buffer_.data(), static_cast<std::size_t>(n));
+  }
+
+ private:
+  MainFileReader(sqlite3_file* file, sqlite3_int64 size) : file_(file), size_(size), buffer_(1 << 20) {}
+  sqlite3_file* file_;
+  sqlite3_int64 size_;
+  sqlite3_int64 offset_ = 0;
+  std::vector<char> buffer_;
 };
 
 // Brings the schema to the current version. The caller has read `version`.
@@ -143,7 +221,7 @@ Result<sqlite::Connection> open_database() {
   // A failure below drops `conn`, which closes it and rolls back any batch
   // that did not commit.
   QV_CHECK(conn.exec("PRAGMA foreign_keys=ON"));
-  QV_CHECK(conn.set_busy_timeout(5000));
+  QV_CHECK(conn.set_busy_timeout(kBusyTimeoutMs));
   QV_TRY(std::int64_t version, read_user_version(conn));
   QV_CHECK(migrate(conn, version, file));
   QV_CHECK(conn.exec("PRAGMA journal_mode=WAL"));
@@ -155,22 +233,36 @@ Result<fs::path> safety_backup(sqlite::Connection& conn, std::string_view reason
   QV_TRY(fs::path dir, data_dir());
   fs::path folder = dir / kSafetyBackupFolderName;
   if (Status made = create_private_folders(folder); !made) return copy_failed(made.error());
-  // Writes the whole write-ahead log into the main file, so that the main file
-  // alone holds every committed write. A checkpoint that another connection
-  // blocked answers a row saying so; the copy is still taken.
-  QV_CHECK(conn.exec("PRAGMA wal_checkpoint(TRUNCATE);"));
   std::string name = "kontavista-" + format_compact_stamp(now_instant()) + "-" + std::string(reason) + "-" +
                      new_id() + ".db";
   fs::path target = folder / name;
   QV_TRY(fs::path source, database_file());
-  // A byte copy of the checkpointed main file, written whole or not at all.
-  // SQLite's online backup gives the same pages but not the same bytes: it
-  // rewrites the change counter, the schema cookie and the version-valid-for
-  // number in the copy's header. It was about a fifth faster on a 123 MB
-  // database (safety_copy_bench: 0.57 s against 0.71 s), which does not
-  // outweigh a copy that is the database file byte for byte.
-  ReadTransaction hold(conn);
-  if (Status copied = copy_file_whole(source, target, steps); !copied) return copy_failed(copied.error());
+  // A byte copy of the main file, taken while it alone holds the latest
+  // committed state and nobody can write into it. Another window on the same
+  // book may commit and checkpoint at any time: after a checkpoint of this
+  // connection's own it could commit before the copy begins, or keep the
+  // checkpoint from finishing with one of its own, and its next checkpoint
+  // would then write into the main file while it is being copied. So the copy
+  // holds the write lock, under which no frame can be added to the log, and
+  // starts only once a checkpoint has put every frame into the main file; no
+  // checkpoint has anything left to write then, and the main file stays as it
+  // is until the lock is let go. A window that keeps reading an older state
+  // throughout makes the copy fail rather than come out torn. The other
+  // window's writes wait for the copy as for any other writer.
+  // SQLite's online backup would be consistent without holding anything, but
+  // it does not give the same bytes (it rewrites the change counter, the
+  // schema cookie and the version-valid-for number in the copy's header), and
+  // it was slower on a 123 MB database (safety_copy_bench: 0.38 s against
+  // 0.31 s, which is what copying the file alone takes).
+  WriteHold hold(conn);
+  QV_CHECK(hold.begin());
+  QV_TRY(bool whole, log_is_in_main_file(conn, source));
+  if (!whole) return copy_failed(sqlite3_errstr(SQLITE_BUSY));
+  auto reader = MainFileReader::open(conn);
+  if (!reader) return copy_failed(reader.error());
+  if (Status written = write_private_file_whole(target, [&] { return reader->next(); }, steps); !written) {
+    return copy_failed(written.error());
+  }
   return target;
 }
 

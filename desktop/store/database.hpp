@@ -42,14 +42,16 @@ Result<std::string> data_path();
 // Called once at start, before any command can arrive.
 Result<sqlite::Connection> open_database();
 
-// Copies the database file into "safety-backups" (made 0700 if missing) after
-// writing the whole WAL into it, and answers the copy's path. `reason` is part
-// of the file name ("pre-migration", "pre-import"). The copy is 0600 and whole
-// or absent: when the folder or the copy cannot be written, nothing stays
-// under a copy's name and the answer is "Sicherheitskopie konnte nicht
-// geschrieben werden: " with the system's reason. The caller holds the
-// connection exclusively and has no transaction open. `steps` lets tests fail
-// the writing as a full disk would.
+// Copies the database file into "safety-backups" (made 0700 if missing) once
+// the whole WAL is in it, and answers the copy's path. `reason` is part of the
+// file name ("pre-migration", "pre-import"). The copy is one committed state
+// of the database, whatever other processes do meanwhile; their writes wait
+// while it is taken. It is 0600 and whole or absent: when the folder or the
+// copy cannot be written, nothing stays under a copy's name and the answer is
+// "Sicherheitskopie konnte nicht geschrieben werden: " with the system's
+// reason ("database is locked" when another process keeps reading an older
+// state throughout). The caller holds the connection exclusively and has no
+// transaction open. `steps` lets tests fail the writing as a full disk would.
 Result<std::filesystem::path> safety_backup(sqlite::Connection& conn, std::string_view reason,
                                             const FileSteps& steps = {});
 

@@ -76,6 +76,21 @@ bool hyphenated(std::string_view s) {
   return true;
 }
 
+// The first listed draft whose id is `id` byte for byte, or null.
+const ListedDraft* first_listed(const std::vector<ListedDraft>& listed, std::string_view id) {
+  auto found = std::find_if(listed.begin(), listed.end(), [&](const ListedDraft& l) { return l.draft.id == id; });
+  return found == listed.end() ? nullptr : &*found;
+}
+
+// Deletes the file the draft was listed from, whatever its name: deleting by
+// id would miss a draft whose file is named otherwise, and would hit whatever
+// the listing passed over under "<id>.json" (a pipe, a folder). unlink, not
+// fs::remove, so that not even an empty folder put there in the meantime goes.
+Status remove_listed(const ListedDraft& listed) {
+  if (::unlink(listed.file.c_str()) != 0) return fail_errno(errno);
+  return {};
+}
+
 ArticleInput article_input_of(const Draft& d) {
   ArticleInput in;
   in.name = d.title;
@@ -129,18 +144,16 @@ bool reads_as_uuid(std::string_view id) {
 
 Status discard_draft(std::string_view id) {
   if (!reads_as_uuid(id)) return fail(kInvalidDraftIdText);
-  QV_TRY(fs::path data, data_dir());
-  fs::path file = data / kInboxFolderName / (std::string(id) + ".json");
-  // unlink, not fs::remove: only a file is a draft, and an empty folder of
-  // that name must be refused with the system's text rather than deleted.
-  if (::unlink(file.c_str()) != 0) return fail_errno(errno);
-  return {};
+  QV_TRY(auto listed, list_draft_files());
+  const ListedDraft* found = first_listed(listed, id);
+  if (!found) return fail_errno(ENOENT);
+  return remove_listed(*found);
 }
 
 Result<Article> save_draft(AppState& state, std::string_view id) {
   QV_TRY(auto listed, list_draft_files());
-  auto found = std::find_if(listed.begin(), listed.end(), [&](const ListedDraft& l) { return l.draft.id == id; });
-  if (found == listed.end()) return fail(kDraftNotFoundText);
+  const ListedDraft* found = first_listed(listed, id);
+  if (!found) return fail(kDraftNotFoundText);
   Article article;
   {
     QV_TRY(DbGuard db, lock_db(state));
@@ -150,13 +163,7 @@ Result<Article> save_draft(AppState& state, std::string_view id) {
     QV_TRY(Article stored, insert_article_atomically(*db, article_input_of(found->draft), false));
     article = std::move(stored);
   }
-  // The file the draft was listed from, whatever its name: deleting by id
-  // would miss a draft whose file is named otherwise.
-  std::error_code ec;
-  if (!fs::remove(found->file, ec)) {
-    if (!ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
-    return fail(ec.message());
-  }
+  QV_CHECK(remove_listed(*found));
   return article;
 }
 

@@ -36,8 +36,10 @@ Result<std::vector<Draft>> list_drafts();
 // in braces, or "urn:uuid:" followed by it; hex digits in either case.
 bool reads_as_uuid(std::string_view id);
 
-// Deletes "<id>.json" from the inbox; "Ungültige Entwurfs-ID" unless the id
-// reads as a UUID, so no path can be smuggled into the name.
+// Deletes the file that the first listed draft with this id (byte for byte)
+// was read from, whatever its name; nothing else in the inbox is touched.
+// "Ungültige Entwurfs-ID" unless the id reads as a UUID; the system's text for
+// a missing file when no listed draft has the id.
 Status discard_draft(std::string_view id);
 
 // Stores the listed draft with this id as an article ("Im Bestand") together

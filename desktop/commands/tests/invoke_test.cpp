@@ -161,11 +161,12 @@ TEST_F(Invoke, ListsOnlyWellFormedJsonDraftsNewestFirst) {
             R"({"err":"No such file or directory"})");
 }
 
-TEST_F(Invoke, DiscardingADraftDeletesOnlyAFileOfThatName) {
+TEST_F(Invoke, DiscardingADraftLeavesAFolderOfItsNameAlone) {
   const std::string id = "66666666-6666-4666-8666-666666666666";
   std::filesystem::create_directories(data() / "inbox" / (id + ".json"));
   Driver d(root_.path());
-  EXPECT_EQ(d.call(call("discard_draft", R"({"id":")" + id + R"("})")), R"({"err":"Is a directory"})");
+  // The listing passes the folder over, so no draft has the id.
+  EXPECT_EQ(d.call(call("discard_draft", R"({"id":")" + id + R"("})")), R"({"err":"No such file or directory"})");
   EXPECT_TRUE(std::filesystem::is_directory(data() / "inbox" / (id + ".json")));
 }
 

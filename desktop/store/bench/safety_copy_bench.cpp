@@ -1,9 +1,11 @@
-// Benchmark of the safety copy on a large book: the store's copy (checkpoint,
-// then a byte copy of the main file into a new 0600 file that is synced and
-// renamed) against SQLite's online backup into a new file, both measured
-// against the floor of copying the main file alone with the same sync. It
-// also compares the bytes: the store's copy must equal the checkpointed main
-// file, and it reports where the online backup's file differs from it.
+// Benchmark of the safety copy on a large book: the store's copy (under the
+// write lock, a checkpoint on a second connection until the log is all in the
+// main file, then a byte copy of the main file, read through the connection's
+// own file, into a new 0600 file that is synced and renamed) against SQLite's
+// online backup into a new file, both measured against the floor of copying
+// the main file alone with the same sync. It also compares the bytes: the
+// store's copy must equal the checkpointed main file, and it reports where
+// the online backup's file differs from it.
 //
 // Arguments: --articles N (default 50000) and --runs R (median of R timed
 // runs, default 5). Exits with 1 when a copy differs from the checkpointed
@@ -11,14 +13,13 @@
 // checks the bench itself, never its speed.
 //
 // Measured on the development machine (shared with other builds; RelWithDebInfo),
-// 50,000 articles, a database file of 122.6 MB, two runs (median of 5 and 7):
-//   floor 824 / 772 ms; store's copy 784 / 706 ms (0.95x / 0.91x the floor),
-//   byte-identical; online backup 616 / 572 ms (0.75x / 0.74x the floor),
-//   3 of 122,634,240 bytes differ, at offsets 27, 43 and 95: the change
-//   counter, the schema cookie and the version-valid-for number of the header.
-// The store keeps the byte copy: it is the database file exactly, and a
-// safety copy is taken only before a migration or a restore, where a fifth of
-// a second on a very large book does not count.
+// 50,000 articles, a database file of 122.6 MB, two runs (median of 5 and 7,
+// the ways taken in turns): floor 313 / 309 ms; store's copy 314 / 311 ms
+// (1.00x the floor), byte-identical; online backup 383 / 377 ms (1.22x the
+// floor), 3 of 122,634,240 bytes differ, at offsets 27, 43 and 95: the change
+// counter, the schema cookie and the version-valid-for number of the header.
+// The store keeps the byte copy: it is the database file exactly and costs no
+// more than copying the file alone.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -71,6 +72,26 @@ void online_backup(sqlite::Connection& conn, const fs::path& target) {
   sqlite3_close(dest);
 }
 
+// Milliseconds of the median of `runs` timed calls of each of `ways`, called
+// in turns, after one untimed call of each.
+std::vector<double> interleaved_median_ms(int runs, const std::vector<std::function<void()>>& ways) {
+  for (const auto& way : ways) way();
+  std::vector<std::vector<double>> times(ways.size());
+  for (int run = 0; run < runs; ++run) {
+    for (std::size_t i = 0; i < ways.size(); ++i) {
+      auto start = Clock::now();
+      ways[i]();
+      times[i].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+  }
+  std::vector<double> medians;
+  for (auto& t : times) {
+    std::sort(t.begin(), t.end());
+    medians.push_back(t[t.size() / 2]);
+  }
+  return medians;
+}
+
 struct Options {
   std::size_t articles = 50'000;
   int runs = 5;
@@ -115,13 +136,20 @@ int main(int argc, char** argv) {
   auto next = [&] { return scratch / ("copy-" + std::to_string(n++) + ".db"); };
 
   fs::path store_copy;
-  double store_ms = median_ms(options.runs, [&] { store_copy = must(safety_backup(conn, "pre-import"), "copy"); });
-  double floor_ms = median_ms(options.runs, [&] { must_ok(copy_file_whole(main_file, next(), {}), "floor"); });
   fs::path online_copy;
-  double online_ms = median_ms(options.runs, [&] {
-    online_copy = next();
-    online_backup(conn, online_copy);
-  });
+  // Taken in turns: each copy's writing is still being pushed to the disk
+  // while the next one runs, so a way measured after another in a block of
+  // its own came out up to twice as slow as the same way measured first.
+  const std::vector<double> medians = interleaved_median_ms(
+      options.runs, {[&] { store_copy = must(safety_backup(conn, "pre-import"), "copy"); },
+                     [&] { must_ok(copy_file_whole(main_file, next(), {}), "floor"); },
+                     [&] {
+                       online_copy = next();
+                       online_backup(conn, online_copy);
+                     }});
+  const double store_ms = medians[0];
+  const double floor_ms = medians[1];
+  const double online_ms = medians[2];
 
   // The main file is checkpointed now: every copy above started with it.
   must_ok(conn.exec("PRAGMA wal_checkpoint(TRUNCATE)"), "checkpoint");
@@ -139,7 +167,7 @@ int main(int argc, char** argv) {
 
   std::printf("Safety copy, median of %d runs:\n", options.runs);
   std::printf("  floor (copy of the main file, synced)  %8.1f ms\n", floor_ms);
-  std::printf("  store's copy (checkpoint + copy)      %8.1f ms  %.2fx the floor, byte-identical\n", store_ms,
+  std::printf("  store's copy (lock, checkpoint, copy) %8.1f ms  %.2fx the floor, byte-identical\n", store_ms,
               store_ms / floor_ms);
   std::printf("  SQLite online backup                  %8.1f ms  %.2fx the floor, %zu of %zu bytes differ "
               "(offsets%s), sizes %zu / %zu\n",

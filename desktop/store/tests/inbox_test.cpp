@@ -116,6 +116,67 @@ TEST_F(InboxTest, PassesOverEverythingButRegularFilesWithoutBlockingAndDeletesNo
   }
 }
 
+TEST_F(InboxTest, DiscardsADraftFromTheFileItWasListedFromAndNothingElse) {
+  const std::string id = kGoodId;
+  const std::string other_draft = [] {
+    Draft d;
+    d.id = "5e0a7b1c-2d3e-4f50-8a6b-7c8d9e0f1a2b";
+    d.title = "Vase";
+    d.receivedAt = "2026-12-02T10:00:00+00:00";
+    return serialize_draft(d);
+  }();
+  auto fifo = [this](const std::string& name) { ASSERT_EQ(::mkfifo((inbox() / name).c_str(), 0600), 0); };
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    const char* error;                 // nullptr: discarded
+    std::vector<std::string> remains;  // inbox entries afterwards, with their kinds
+  };
+  const std::string regular = ":" + std::to_string(static_cast<int>(fs::file_type::regular));
+  const std::string pipe = ":" + std::to_string(static_cast<int>(fs::file_type::fifo));
+  const std::string folder = ":" + std::to_string(static_cast<int>(fs::file_type::directory));
+  const std::vector<Case> cases = {
+      {"a draft in a copied file", [&] { write_draft("Kopie von Lampe.json", good_draft()); }, nullptr, {}},
+      {"a pipe under the draft's id beside its own file",
+       [&] {
+         fifo(id + ".json");
+         write_draft("lampe.json", good_draft());
+       },
+       nullptr,
+       {id + ".json" + pipe}},
+      {"a folder under the id and no draft",
+       [&] { fs::create_directory(inbox() / (id + ".json")); },
+       "No such file or directory",
+       {id + ".json" + folder}},
+      {"a pipe under the id and no draft", [&] { fifo(id + ".json"); }, "No such file or directory",
+       {id + ".json" + pipe}},
+      {"only another draft",
+       [&] { write_draft("5e0a7b1c-2d3e-4f50-8a6b-7c8d9e0f1a2b.json", other_draft); },
+       "No such file or directory",
+       {"5e0a7b1c-2d3e-4f50-8a6b-7c8d9e0f1a2b.json" + regular}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    fs::create_directories(inbox());
+    c.plant();
+
+    Deadline deadline(30);
+    Status discarded = discard_draft(id);
+    if (c.error) {
+      ASSERT_FALSE(discarded.ok());
+      EXPECT_EQ(discarded.error(), c.error);
+    } else {
+      ASSERT_TRUE(discarded.ok()) << discarded.error();
+    }
+    EXPECT_EQ(inbox_entries(), c.remains);
+    auto drafts = list_drafts();
+    ASSERT_TRUE(drafts.ok()) << drafts.error();
+    EXPECT_EQ(std::count_if(drafts->begin(), drafts->end(), [&](const Draft& d) { return d.id == id; }), 0);
+  }
+}
+
 TEST_F(InboxTest, ReadsADraftFileOfExactlyTheLargestSizeTheBridgeWrites) {
   fs::create_directories(inbox());
   std::string bytes = good_draft();
