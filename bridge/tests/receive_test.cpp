@@ -2,17 +2,14 @@
 // with frames written in pieces and every byte of the reply, the stored file
 // and standard error compared.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
-#include <csignal>
 #include <cstdint>
 #include <fstream>
 #include <regex>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,6 +18,7 @@
 #include "common/ids.hpp"
 #include "common/json_writer.hpp"
 #include "common/private_files.hpp"
+#include "common/tests/child_process.hpp"
 #include "common/temp_files.hpp"
 
 namespace quorvel::bridge::testing {
@@ -377,38 +375,10 @@ TEST_F(ReceiveTest, ReceivesAMessageWhateverTheArgumentsUnlessTheFirstIsAnOption
   }
 }
 
-// Programs started while it lives may write files of at most `bytes`. One
-// that writes more is ended by the system in the middle of that write
-// (SIGXFSZ) when `ended`, as a kill would end it; otherwise its write fails
-// with EFBIG, as on a full disk.
-class FileSizeLimit {
- public:
-  FileSizeLimit(rlim_t bytes, bool ended) {
-    old_handler_ = std::signal(SIGXFSZ, ended ? SIG_DFL : SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old_size_);
-    getrlimit(RLIMIT_CORE, &old_core_);
-    rlimit size = old_size_;
-    size.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &size);
-    rlimit core = old_core_;
-    core.rlim_cur = 0;  // no core file from an ended program
-    setrlimit(RLIMIT_CORE, &core);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_size_);
-    setrlimit(RLIMIT_CORE, &old_core_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  rlimit old_size_{}, old_core_{};
-  void (*old_handler_)(int);
-};
-
 TEST_F(ReceiveTest, AWriteThatFailsRemovesItsTemporaryFile) {
   BridgeRun run;
   {
-    FileSizeLimit limit(16, false);
+    quorvel::testing::FileSizeLimit limit(16);
     run = send({frame(message("Lampe", 1))});
   }
   expect_failure(run, "File too large");
@@ -416,61 +386,23 @@ TEST_F(ReceiveTest, AWriteThatFailsRemovesItsTemporaryFile) {
 
 // Another start in the middle of writing a draft the way the bridge writes
 // it: held under its temporary name, its first bytes written, waiting until
-// it is told to finish.
-class DraftInTheMiddle {
- public:
-  DraftInTheMiddle(const fs::path& inbox, const std::string& id) {
-    int ready[2], go[2];
-    if (pipe(ready) != 0 || pipe(go) != 0) throw std::runtime_error("pipe");
-    pid_ = fork();
-    if (pid_ < 0) throw std::runtime_error("fork");
-    if (pid_ == 0) {
-      HeldTempFile tmp(inbox / (id + ".tmp"));
-      if (tmp.create([&] { return create_private_file(tmp.path()); }) != 0) _exit(1);
-      const std::string body = "{\"id\":\"" + id + "\",\"title\":\"Lampe\",\"priceCents\":1,\"link\":\"\","
-                               "\"platform\":\"\",\"note\":\"\",\"receivedAt\":\"2026-03-01T08:05:09+00:00\"}";
-      char c = 'r';
-      bool ok = ::write(tmp.fd(), body.data(), 10) == 10 && ::write(ready[1], &c, 1) == 1 &&
-                ::read(go[0], &c, 1) == 1 &&
-                ::write(tmp.fd(), body.data() + 10, body.size() - 10) == static_cast<ssize_t>(body.size() - 10) &&
-                tmp.close_for_writing() == 0 && tmp.rename_to(inbox / (id + ".json"), std::rename) == 0;
-      _exit(ok ? 0 : 1);
-    }
-    ::close(ready[1]);
-    ::close(go[0]);
-    go_ = go[1];
-    char c;
-    if (::read(ready[0], &c, 1) != 1) throw std::runtime_error("the writer did not start");
-    ::close(ready[0]);
-  }
-  ~DraftInTheMiddle() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    ::close(go_);
-  }
-
-  // Lets it finish; true when its draft was stored.
-  bool finish() {
-    char c = 'g';
-    (void)::write(go_, &c, 1);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int go_ = -1;
-};
+// it is told to finish. True when its draft was stored.
+bool write_draft_pausing(const fs::path& inbox, const std::string& id) {
+  HeldTempFile tmp(inbox / (id + ".tmp"));
+  if (tmp.create([&] { return create_private_file(tmp.path()); }) != 0) return false;
+  const std::string body = "{\"id\":\"" + id + "\",\"title\":\"Lampe\",\"priceCents\":1,\"link\":\"\","
+                           "\"platform\":\"\",\"note\":\"\",\"receivedAt\":\"2026-03-01T08:05:09+00:00\"}";
+  if (::write(tmp.fd(), body.data(), 10) != 10) return false;
+  quorvel::testing::PausedChild::pause();
+  return ::write(tmp.fd(), body.data() + 10, body.size() - 10) == static_cast<ssize_t>(body.size() - 10) &&
+         tmp.close_for_writing() == 0 && tmp.rename_to(inbox / (id + ".json"), std::rename) == 0;
+}
 
 TEST_F(ReceiveTest, RemovesTheTemporaryDraftsOfKilledStartsButNotThoseStillWrittenNorAnyOtherFile) {
   // A start ended by the system in the middle of writing its draft.
   BridgeRun killed;
   {
-    FileSizeLimit limit(16, true);
+    quorvel::testing::FileSizeLimit limit(16, quorvel::testing::PastTheLimit::EndsTheProcess);
     killed = send({frame(message("Lampe", 1))});
   }
   EXPECT_FALSE(killed.exited);
@@ -483,7 +415,7 @@ TEST_F(ReceiveTest, RemovesTheTemporaryDraftsOfKilledStartsButNotThoseStillWritt
   const std::string planted = new_id() + ".tmp";
   std::ofstream(inbox() / planted) << "halb";
   const std::string held_id = new_id();
-  DraftInTheMiddle held(inbox(), held_id);
+  quorvel::testing::PausedChild held([&] { return write_draft_pausing(inbox(), held_id); });
 
   // Other files, some with names much like the bridge's own.
   const std::string id = new_id();

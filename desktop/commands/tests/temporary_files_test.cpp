@@ -4,21 +4,19 @@
 // processes still hold, and every other file, stay.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cctype>
-#include <csignal>
 #include <fstream>
 #include <optional>
 #include <regex>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "common/ids.hpp"
+#include "common/tests/child_process.hpp"
 #include "desktop/commands/tests/driver.hpp"
 #include "desktop/store/atomic_file.hpp"
 
@@ -46,92 +44,22 @@ bool is_temp_name(const std::string& name) {
   return std::regex_match(name, form);
 }
 
-// Programs started while it lives may write files of at most `bytes`; the
-// system ends one that writes more, in the middle of that write (SIGXFSZ),
-// as a kill would. The limit passes to a started program and stays with it.
-class EndedAboveFileSize {
- public:
-  explicit EndedAboveFileSize(rlim_t bytes) {
-    old_handler_ = std::signal(SIGXFSZ, SIG_DFL);
-    getrlimit(RLIMIT_FSIZE, &old_size_);
-    getrlimit(RLIMIT_CORE, &old_core_);
-    rlimit size = old_size_;
-    size.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &size);
-    rlimit core = old_core_;
-    core.rlim_cur = 0;  // no core file from the ended program
-    setrlimit(RLIMIT_CORE, &core);
-  }
-  ~EndedAboveFileSize() {
-    setrlimit(RLIMIT_FSIZE, &old_size_);
-    setrlimit(RLIMIT_CORE, &old_core_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  rlimit old_size_{}, old_core_{};
-  void (*old_handler_)(int);
-};
-
 // A second process in the middle of copying a file through the program's own
 // writer: it has written the first bytes and waits until it is told to go on.
-int g_ready_fd = -1;
-int g_go_fd = -1;
-
 ssize_t write_then_wait(int fd, const void* bytes, std::size_t size) {
   static bool waited = false;
   if (waited) return ::write(fd, bytes, size);
   waited = true;
   ssize_t n = ::write(fd, bytes, size > 1 ? size / 2 : size);
-  char c = 'r';
-  (void)::write(g_ready_fd, &c, 1);
-  (void)::read(g_go_fd, &c, 1);
+  testing::PausedChild::pause();
   return n;
 }
 
-class WriterInTheMiddle {
- public:
-  WriterInTheMiddle(const fs::path& source, const fs::path& target) {
-    int ready[2], go[2];
-    if (pipe(ready) != 0 || pipe(go) != 0) throw std::runtime_error("pipe");
-    pid_ = fork();
-    if (pid_ < 0) throw std::runtime_error("fork");
-    if (pid_ == 0) {
-      g_ready_fd = ready[1];
-      g_go_fd = go[0];
-      FileSteps steps;
-      steps.write = &write_then_wait;
-      _exit(copy_file_whole(source, target, steps).ok() ? 0 : 1);
-    }
-    ::close(ready[1]);
-    ::close(go[0]);
-    go_ = go[1];
-    char c;
-    if (::read(ready[0], &c, 1) != 1) throw std::runtime_error("the writer did not start");
-    ::close(ready[0]);
-  }
-  ~WriterInTheMiddle() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    ::close(go_);
-  }
-
-  // Lets it write the rest; true when its copy succeeded.
-  bool finish() {
-    char c = 'g';
-    (void)::write(go_, &c, 1);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int go_ = -1;
-};
+bool copy_pausing_halfway(const fs::path& source, const fs::path& target) {
+  FileSteps steps;
+  steps.write = &write_then_wait;
+  return copy_file_whole(source, target, steps).ok();
+}
 
 void set_user_version(const fs::path& db_file, int version) {
   sqlite3* db = nullptr;
@@ -181,7 +109,7 @@ TEST(TemporaryFiles, AStartRemovesThoseOfAKilledRunButNotThoseStillWrittenNorAny
   {
     std::optional<Driver> killed;
     {
-      EndedAboveFileSize limit(kLimit);
+      testing::FileSizeLimit limit(kLimit, testing::PastTheLimit::EndsTheProcess);
       killed.emplace(root.path());
     }
   }
@@ -195,8 +123,9 @@ TEST(TemporaryFiles, AStartRemovesThoseOfAKilledRunButNotThoseStillWrittenNorAny
   // Two copies that other processes are writing right now, one in each of
   // the program's folders.
   const std::set<std::string> data_before = names_in(data);
-  WriterInTheMiddle into_copies(db_file, copies / "kontavista-20260101-000000-pre-import-x.db");
-  WriterInTheMiddle into_data(db_file, data / "kopie.db");
+  testing::PausedChild into_copies(
+      [&] { return copy_pausing_halfway(db_file, copies / "kontavista-20260101-000000-pre-import-x.db"); });
+  testing::PausedChild into_data([&] { return copy_pausing_halfway(db_file, data / "kopie.db"); });
   std::set<std::string> held;
   for (const auto& name : names_in(copies)) {
     if (name != killed_copy) held.insert("safety-backups/" + name);

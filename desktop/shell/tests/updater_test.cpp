@@ -192,6 +192,24 @@ class UpdaterTest : public ::testing::Test {
       EXPECT_EQ(entry.path().filename().string().find(".update-"), std::string::npos) << entry.path();
   }
 
+  // Offers the package at `url`, signed with `signature`, as `version` through
+  // the release description `description`, and answers why its installation
+  // was refused, or what went wrong before that. Nothing may have been
+  // downloaded, and the program file stays as it was.
+  std::string refusal_before_download(const std::string& description, const std::string& version,
+                                      const std::string& url, const std::string& signature) {
+    Result<Updater> updater = Updater::create(settings(publish(description, version, url, signature)));
+    if (!updater.ok()) return "no updater: " + updater.error();
+    auto found = updater->check(std::chrono::milliseconds(10000));
+    if (!found.ok()) return "check failed: " + found.error();
+    if (!found->has_value()) return "no update offered";
+    std::vector<DownloadEvent> events;
+    Status installed = updater->download_and_install(**found, [&](const DownloadEvent& e) { events.push_back(e); });
+    EXPECT_TRUE(events.empty()) << "downloaded before the refusal";
+    expect_program_untouched();
+    return installed.ok() ? "installed" : installed.error();
+  }
+
   static inline const std::string kOldProgram = "#!/bin/sh\necho old\n";
   static inline const std::string kNewProgram = "#!/bin/sh\necho new\n" + std::string(200000, '#') + "\n";
   fs::path program_;
@@ -336,18 +354,9 @@ TEST_F(UpdaterTest, RefusesAGenuinePackageOfferedAsAnotherVersionOrPlatform) {
 
   for (const Case& c : all) {
     SCOPED_TRACE(c.name);
-    Result<Updater> updater =
-        Updater::create(settings(publish("replay.json", c.offered_version, https("/" + c.package), c.signature)));
-    ASSERT_TRUE(updater.ok()) << updater.error();
-    auto found = updater->check(std::chrono::milliseconds(10000));
-    ASSERT_TRUE(found.ok()) << found.error();
-    ASSERT_TRUE(found->has_value());
-    std::vector<DownloadEvent> events;
-    Status installed = updater->download_and_install(**found, [&](const DownloadEvent& e) { events.push_back(e); });
-    ASSERT_FALSE(installed.ok());
-    EXPECT_EQ(installed.error().rfind(c.error, 0), 0u) << installed.error();
-    EXPECT_TRUE(events.empty()) << "downloaded before the refusal";
-    expect_program_untouched();
+    const std::string refusal =
+        refusal_before_download("replay.json", c.offered_version, https("/" + c.package), c.signature);
+    EXPECT_EQ(refusal.rfind(c.error, 0), 0u) << refusal;
   }
 }
 
@@ -380,20 +389,9 @@ TEST_F(UpdaterTest, RefusesALegacySignatureBeforeDownloadingAnything) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Result<Updater> updater =
-        Updater::create(settings(publish("legacy.json", "0.3.0", https("/" + c.package), c.signature)));
-    ASSERT_TRUE(updater.ok()) << updater.error();
-    auto found = updater->check(std::chrono::milliseconds(10000));
-    ASSERT_TRUE(found.ok()) << found.error();
-    ASSERT_TRUE(found->has_value());
-    std::vector<DownloadEvent> events;
-    Status installed = updater->download_and_install(**found, [&](const DownloadEvent& e) { events.push_back(e); });
-    ASSERT_FALSE(installed.ok());
-    EXPECT_EQ(installed.error(),
+    EXPECT_EQ(refusal_before_download("legacy.json", "0.3.0", https("/" + c.package), c.signature),
               "Das Update wurde abgelehnt: Die Signatur hat die veraltete Signaturform \"Ed\"; angenommen wird nur "
               "die Form \"ED\".");
-    EXPECT_TRUE(events.empty()) << "downloaded before the refusal";
-    expect_program_untouched();
   }
 }
 
