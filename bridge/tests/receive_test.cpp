@@ -2,11 +2,9 @@
 // with frames written in pieces and every byte of the reply, the stored file
 // and standard error compared.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <regex>
@@ -19,6 +17,7 @@
 #include "common/json_writer.hpp"
 #include "common/private_files.hpp"
 #include "common/tests/child_process.hpp"
+#include "common/tests/lookalike_files.hpp"
 #include "common/temp_files.hpp"
 
 namespace quorvel::bridge::testing {
@@ -418,35 +417,11 @@ TEST_F(ReceiveTest, RemovesTheTemporaryDraftsOfKilledStartsButNotThoseStillWritt
   quorvel::testing::PausedChild held([&] { return write_draft_pausing(inbox(), held_id); });
 
   // Other files, some with names much like the bridge's own.
-  const std::string id = new_id();
-  std::string upper = id;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  std::string version_one = id;
-  version_one[14] = '1';
   const fs::path elsewhere = tmp_.path() / "fremd.txt";
   std::ofstream(elsewhere) << "fremd";
-  struct Other {
-    std::string name;
-    void (*make)(const fs::path& path, const fs::path& elsewhere);
-  };
-  auto file = [](const fs::path& p, const fs::path&) { std::ofstream(p) << "fremd"; };
-  const std::vector<Other> others = {
-      {"notiz.tmp", file},
-      {upper + ".tmp", file},
-      {version_one + ".tmp", file},
-      {id + ".tmp.alt", file},
-      {id + ".TMP", file},
-      {"x" + id + ".tmp", file},
-      {".quorvel-" + id + ".tmp", file},
-      {new_id() + ".tmp", [](const fs::path& p, const fs::path& e) { fs::create_symlink(e, p); }},
-      {new_id() + ".tmp", [](const fs::path& p, const fs::path&) { fs::create_directory(p); }},
-      {new_id() + ".tmp", [](const fs::path& p, const fs::path&) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
-  };
-  std::vector<std::pair<fs::path, fs::file_type>> kept;
-  for (const Other& other : others) {
-    other.make(inbox() / other.name, elsewhere);
-    kept.emplace_back(inbox() / other.name, fs::symlink_status(inbox() / other.name).type());
-  }
+  const std::string id = new_id();
+  const quorvel::testing::PlantedEntries kept = quorvel::testing::plant_lookalikes(
+      inbox(), "", {"notiz.tmp", "x" + id + ".tmp", ".quorvel-" + id + ".tmp"}, elsewhere);
 
   BridgeRun run = send({frame(message("Vase", 2))});
   ASSERT_EQ(run.exit_code, 0) << run.err;
@@ -463,7 +438,7 @@ TEST_F(ReceiveTest, RemovesTheTemporaryDraftsOfKilledStartsButNotThoseStillWritt
   ASSERT_TRUE(held.finish());
   EXPECT_FALSE(fs::exists(inbox() / (held_id + ".tmp")));
   EXPECT_TRUE(parse_draft(read_file(inbox() / (held_id + ".json"))).ok());
-  EXPECT_EQ(entries(inbox()).size(), others.size() + 2);
+  EXPECT_EQ(entries(inbox()).size(), kept.size() + 2);
 }
 
 }  // namespace

@@ -4,10 +4,8 @@
 // processes still hold, and every other file, stay.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 
-#include <cctype>
 #include <fstream>
 #include <optional>
 #include <regex>
@@ -17,6 +15,7 @@
 
 #include "common/ids.hpp"
 #include "common/tests/child_process.hpp"
+#include "common/tests/lookalike_files.hpp"
 #include "desktop/commands/tests/driver.hpp"
 #include "desktop/store/atomic_file.hpp"
 
@@ -141,37 +140,14 @@ TEST(TemporaryFiles, AStartRemovesThoseOfAKilledRunButNotThoseStillWrittenNorAny
   std::ofstream(copies / planted) << "halb";
 
   // Other files, some with names much like the program's own.
-  const std::string id = new_id();
-  std::string upper = id;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  std::string version_one = id;
-  version_one[14] = '1';
   const fs::path elsewhere = root.path() / "fremd.txt";
   std::ofstream(elsewhere) << "fremd";
-  struct Other {
-    std::string name;
-    void (*make)(const fs::path& path, const fs::path& elsewhere);
-  };
-  auto file = [](const fs::path& p, const fs::path&) { std::ofstream(p) << "fremd"; };
-  const std::vector<Other> others = {
-      {".quorvel-notizen.tmp", file},
-      {".quorvel-" + upper + ".tmp", file},
-      {".quorvel-" + version_one + ".tmp", file},
-      {".quorvel-" + id + ".tmp.alt", file},
-      {".quorvel-" + id + ".TMP", file},
-      {"quorvel-" + id + ".tmp", file},
-      {id + ".tmp", file},
-      {".quorvel-" + new_id() + ".tmp", [](const fs::path& p, const fs::path& e) { fs::create_symlink(e, p); }},
-      {".quorvel-" + new_id() + ".tmp", [](const fs::path& p, const fs::path&) { fs::create_directory(p); }},
-      {".quorvel-" + new_id() + ".tmp",
-       [](const fs::path& p, const fs::path&) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
-  };
-  std::vector<std::pair<fs::path, fs::file_type>> kept;
+  const std::string id = new_id();
+  testing::PlantedEntries kept;
   for (const fs::path& folder : {data, copies}) {
-    for (const Other& other : others) {
-      other.make(folder / other.name, elsewhere);
-      kept.emplace_back(folder / other.name, fs::symlink_status(folder / other.name).type());
-    }
+    testing::PlantedEntries in_folder = testing::plant_lookalikes(
+        folder, ".quorvel-", {".quorvel-notizen.tmp", "quorvel-" + id + ".tmp", id + ".tmp"}, elsewhere);
+    kept.insert(kept.end(), in_folder.begin(), in_folder.end());
   }
 
   {
