@@ -14,9 +14,10 @@ namespace quorvel::update {
 
 // A transfer without a whole-transfer limit (the package download) gives up
 // once it has received less than kLowSpeedBytesPerSecond for kLowSpeedWindow:
-// a server that only trickles would otherwise hold the installation for hours
-// (at a few bytes a second the size cap is years away). A line that still moves
-// a few KiB a second (a throttled mobile plan) gets through.
+// a server that only trickles would otherwise hold the installation for as
+// long as it likes (at a few bytes a second the size cap is years away). A
+// line that still moves a few KiB a second (a throttled mobile plan) gets
+// through.
 inline constexpr long kLowSpeedBytesPerSecond = 2048;
 inline constexpr std::chrono::seconds kLowSpeedWindow{30};
 inline constexpr std::chrono::seconds kConnectLimit{30};
