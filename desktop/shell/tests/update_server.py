@@ -5,12 +5,17 @@ Serves the files of --root. Special paths:
   /truncated/<name>      announces the file's full length, sends half, closes
   /to-http/<name>        redirects to the same file over plain http
   /slow/<name>           waits five seconds before answering
+  /trickle-once/<name>   the first time: announces the full length, then sends
+                         one byte every 0.2 s for as long as the client stays;
+                         every later time: the file at once
+  /paced/<name>          sends the file steadily at 8 KiB a second
 Writes its port to --port-file once it listens.
 """
 import argparse
 import http.server
 import os
 import ssl
+import threading
 import time
 
 
@@ -22,7 +27,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         root = self.server.root
         path = self.path.split("?", 1)[0]
         mode = ""
-        for prefix in ("/truncated/", "/to-http/", "/slow/"):
+        for prefix in ("/truncated/", "/to-http/", "/slow/", "/trickle-once/", "/paced/"):
             if path.startswith(prefix):
                 mode, path = prefix.strip("/"), "/" + path[len(prefix):]
         file = os.path.join(root, os.path.basename(path))
@@ -46,7 +51,36 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             self.close_connection = True
             return
+        if mode == "trickle-once" and self.server.first_time(path):
+            self.send_slowly(body, 1, 0.2)
+            return
+        if mode == "paced":
+            self.send_slowly(body, 1024, 1 / 8)
+            return
         self.wfile.write(body)
+
+    def send_slowly(self, body, size, pause):
+        self.close_connection = True
+        try:
+            for at in range(0, len(body), size):
+                self.wfile.write(body[at : at + size])
+                self.wfile.flush()
+                time.sleep(pause)
+        except (OSError, ssl.SSLError):
+            pass  # the client gave up
+
+
+class Server(http.server.ThreadingHTTPServer):
+    def __init__(self, *args):
+        super().__init__(*args)
+        self.seen = set()
+        self.lock = threading.Lock()
+
+    def first_time(self, path):
+        with self.lock:
+            first = path not in self.seen
+            self.seen.add(path)
+            return first
 
 
 def main():
@@ -56,7 +90,7 @@ def main():
     parser.add_argument("--key", required=True)
     parser.add_argument("--port-file", required=True)
     args = parser.parse_args()
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server = Server(("127.0.0.1", 0), Handler)
     server.root = args.root
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(args.cert, args.key)

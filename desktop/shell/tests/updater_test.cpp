@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "desktop/shell/update_commands.hpp"
+#include "desktop/shell/updater/http_fetch.hpp"
 #include "desktop/shell/updater/updater.hpp"
 
 namespace fs = std::filesystem;
@@ -471,6 +472,8 @@ TEST_F(UpdaterTest, TheReleaseStepSignsOnlyVersionsAndPlatformsTheProgramReads) 
       {"0.18446744073709551616.0", "linux-x86_64", unreadable_version},
       {"0.3.0-rc.01", "linux-x86_64", unreadable_version},
       {"0.3", "linux-x86_64", unreadable_version},
+      {"v0.3.0", "linux-x86_64", unreadable_version},
+      {"V1.0.0", "linux-x86_64", unreadable_version},
       {"0.3.0 linux-x86_64", "linux-x86_64", unreadable_version},
       {"", "linux-x86_64", unreadable_version},
       {"0.3.0", "linux/x86_64", unreadable_platform},
@@ -521,9 +524,9 @@ class MainThread {
     tasks_.push_back(std::move(task));
     ready_.notify_one();
   }
-  // Runs posted tasks until `done` holds or ten seconds pass.
-  bool run_until(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // Runs posted tasks until `done` holds or `limit` passes.
+  bool run_until(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(10)) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
       std::unique_lock lock(mutex_);
       if (!ready_.wait_until(lock, deadline, [&] { return !tasks_.empty(); })) return false;
@@ -625,6 +628,84 @@ TEST_F(UpdaterTest, PageCommandsReportTheFoundUpdateTheDownloadAndTheRestart) {
     EXPECT_EQ(events[1].rfind(R"({"event":"Progress","chunkLength":)", 0), 0u);
     EXPECT_EQ(events.back(), R"({"event":"Finished"})");
   }
+}
+
+// Servers that answer at once but then send slowly. Each test waits out the
+// low-speed window, so CTest runs each suite beside the others.
+class TricklingServerTest : public UpdaterTest {};
+class SteadySlowServerTest : public UpdaterTest {};
+
+// The shipped bound, through the page's own commands: a package that arrives
+// a byte every 0.2 s (its 200 KB would take eleven hours) is given up once the
+// low-speed window has passed, with a failure the page shows as its
+// connection hint; nothing is installed and nothing is left behind, and the
+// same found update can be tried again, which installs once the server sends
+// at normal speed.
+TEST_F(TricklingServerTest, ADownloadThatOnlyTricklesGivesUpAfterTheLowSpeedWindowAndMayBeTriedAgain) {
+  write(dir / "www" / "crawl.bin", kNewProgram);
+  MainThread main;
+  std::vector<std::string> events;
+  int restarts = 0;
+  shell::UpdateCommands commands({
+      .post = [&](std::function<void()> t) { main.post(std::move(t)); },
+      .emit_event = [&](const std::string& e) { events.push_back(e); },
+      .restart = [&] { ++restarts; },
+  });
+  commands.register_updater(*Updater::create(settings(
+      publish("crawl.json", "0.3.0", https("/trickle-once/crawl.bin"), release_signature("crawl.bin", "0.3.0")))));
+  std::optional<shell::ChannelReply> reply;
+  auto respond = [&](shell::ChannelReply r) { reply = std::move(r); };
+  ASSERT_TRUE(commands.handle("update_check", json::Value::object({}), respond));
+  ASSERT_TRUE(main.run_until([&] { return reply.has_value(); }));
+  ASSERT_TRUE(reply->ok) << reply->text;
+  reply.reset();
+
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(commands.handle("update_download_and_install", json::Value::object({}), respond));
+  ASSERT_TRUE(main.run_until([&] { return reply.has_value(); }, kLowSpeedWindow + std::chrono::seconds(90)))
+      << "the download still runs";
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(took, kLowSpeedWindow);
+  EXPECT_FALSE(reply->ok);
+  EXPECT_EQ(reply->text.rfind("Download fehlgeschlagen", 0), 0u) << reply->text;
+  EXPECT_NE(reply->text.find("too slow"), std::string::npos) << reply->text;
+  EXPECT_NE(reply->text.rfind(kUpdateRefused, 0), 0u) << "a refusal, which the page shows in place of its connection hint";
+  EXPECT_EQ(restarts, 0);
+  expect_program_untouched();
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events.front(), R"({"event":"Started","contentLength":)" + std::to_string(kNewProgram.size()) + "}");
+  EXPECT_EQ(events[1].rfind(R"({"event":"Progress","chunkLength":)", 0), 0u);
+  EXPECT_NE(events.back(), R"({"event":"Finished"})");
+
+  reply.reset();
+  events.clear();
+  ASSERT_TRUE(commands.handle("update_download_and_install", json::Value::object({}), respond));
+  ASSERT_TRUE(main.run_until([&] { return reply.has_value(); }, std::chrono::seconds(60)));
+  EXPECT_TRUE(reply->ok) << reply->text;
+  EXPECT_EQ(restarts, 1);
+  EXPECT_EQ(read(program_), kNewProgram);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back(), R"({"event":"Finished"})");
+}
+
+// A slow line that keeps moving, four times the low-speed limit, is not cut
+// even when its download lasts longer than the window.
+TEST_F(SteadySlowServerTest, ASteadySlowDownloadLastingLongerThanTheLowSpeedWindowStillInstalls) {
+  static_assert(kLowSpeedBytesPerSecond * 4 <= 8192, "the server paces at 8 KiB a second");
+  const std::string program = "#!/bin/sh\necho steady\n" +
+                              std::string(static_cast<std::size_t>(kLowSpeedWindow.count() + 10) * 8192, '#') + "\n";
+  write(dir / "www" / "steady.bin", program);
+  Result<Updater> updater = Updater::create(
+      settings(publish("steady.json", "0.3.0", https("/paced/steady.bin"), release_signature("steady.bin", "0.3.0"))));
+  ASSERT_TRUE(updater.ok()) << updater.error();
+  auto found = updater->check(std::chrono::milliseconds(10000));
+  ASSERT_TRUE(found.ok()) << found.error();
+  ASSERT_TRUE(found->has_value());
+  const auto started = std::chrono::steady_clock::now();
+  Status installed = updater->download_and_install(**found, nullptr);
+  ASSERT_TRUE(installed.ok()) << installed.error();
+  EXPECT_GT(std::chrono::steady_clock::now() - started, kLowSpeedWindow);
+  EXPECT_EQ(read(program_), program);
 }
 
 }  // namespace

@@ -16,9 +16,9 @@ TEST(VersionTest, OrdersReleasesByPrecedence) {
     int order;
   } cases[] = {
       {"0.2.1", "0.2.1", 0},        {"0.2.2", "0.2.1", 1},          {"0.10.0", "0.9.9", 1},
-      {"1.0.0", "0.99.99", 1},      {"v0.3.0", "0.3.0", 0},         {"0.3.0-beta.1", "0.3.0", -1},
-      {"0.3.0-beta.2", "0.3.0-beta.10", -1}, {"0.3.0-alpha", "0.3.0-beta", -1}, {"0.3.0-1", "0.3.0-alpha", -1},
-      {"0.3.0-beta", "0.3.0-beta.1", -1},   {"0.3.0+build.7", "0.3.0", 0},
+      {"1.0.0", "0.99.99", 1},      {"0.3.0-beta.1", "0.3.0", -1},  {"0.3.0-beta.2", "0.3.0-beta.10", -1},
+      {"0.3.0-alpha", "0.3.0-beta", -1}, {"0.3.0-1", "0.3.0-alpha", -1}, {"0.3.0-beta", "0.3.0-beta.1", -1},
+      {"0.3.0+build.7", "0.3.0", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
@@ -33,7 +33,7 @@ TEST(VersionTest, OrdersReleasesByPrecedence) {
 
 TEST(VersionTest, RefusesTextsThatAreNoVersion) {
   for (const char* bad : {"", "1", "1.2", "1.2.3.4", "01.2.3", "1.2.x", "1.2.3-", "1.2.3-a..b", "1.2.3-01", " 1.2.3",
-                          "1.2.3 ", "-1.2.3", "1.2.3+", "99999999999999999999.0.0"}) {
+                          "1.2.3 ", "-1.2.3", "1.2.3+", "99999999999999999999.0.0", "v0.3.0", "V1.0.0"}) {
     EXPECT_FALSE(parse_version(bad).has_value()) << bad;
   }
 }
@@ -75,9 +75,13 @@ TEST(ReleaseTest, RefusesAnInvalidDescription) {
                           R"({"version":"0.3.0","platforms":{"linux-x86_64":"https://x"}})"}) {
     EXPECT_FALSE(parse_release(bad, "linux-x86_64").ok()) << bad;
   }
-  Result<ReleaseDescription> unreadable = parse_release(R"({"version":"neu","platforms":{}})", "linux-x86_64");
-  ASSERT_TRUE(unreadable.ok());
-  EXPECT_FALSE(newer_release(*unreadable, "0.2.1").ok());
+  for (const char* version : {"neu", "v0.3.0", "V1.0.0"}) {
+    SCOPED_TRACE(version);
+    Result<ReleaseDescription> unreadable =
+        parse_release(std::string(R"({"version":")") + version + R"(","platforms":{}})", "linux-x86_64");
+    ASSERT_TRUE(unreadable.ok());
+    EXPECT_FALSE(newer_release(*unreadable, "0.2.1").ok());
+  }
 }
 
 // The signed comment's one form binds the package to the offered version
@@ -105,6 +109,8 @@ TEST(ReleaseTest, AcceptsOnlyASignedCommentNamingTheOfferedVersionAndThisPlatfor
       {"kontavista 0.3.0  linux-x86_64", "0.3.0", "hat nicht die Form"},
       {"kontavista-desktop 0.3.0 linux-x86_64", "0.3.0", "hat nicht die Form"},
       {"kontavista 0.3.0-01 linux-x86_64", "0.3.0-01", "hat nicht die Form"},
+      {"kontavista v0.3.0 linux-x86_64", "v0.3.0", "hat nicht die Form"},
+      {"kontavista V1.0.0 linux-x86_64", "V1.0.0", "hat nicht die Form"},
       {"kontavista 0.3.0 linux x86_64", "0.3.0", "hat nicht die Form"},
   };
   for (const Case& c : cases) {

@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
   const std::string version = argv[1], platform = argv[2];
   if (!update::parse_version(version)) {
     std::fprintf(stderr,
-                 "release_comment_check: \"%s\" is not a version the program can read (MAJOR.MINOR.PATCH, "
-                 "optionally -pre.release and +build; numbers without leading zeros, none above "
+                 "release_comment_check: \"%s\" is not a version the program can read (MAJOR.MINOR.PATCH "
+                 "with no leading v, optionally -pre.release and +build; numbers without leading zeros, none above "
                  "18446744073709551615)\n",
                  version.c_str());
     return 1;

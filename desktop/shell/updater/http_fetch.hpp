@@ -12,9 +12,19 @@
 
 namespace quorvel::update {
 
+// A transfer without a whole-transfer limit (the package download) gives up
+// once it has received less than kLowSpeedBytesPerSecond for kLowSpeedWindow:
+// a server that only trickles would otherwise hold the installation for as
+// long as it likes (at a few bytes a second the size cap is years away). A
+// line that still moves a few KiB a second (a throttled mobile plan) gets
+// through.
+inline constexpr long kLowSpeedBytesPerSecond = 2048;
+inline constexpr std::chrono::seconds kLowSpeedWindow{30};
+inline constexpr std::chrono::seconds kConnectLimit{30};
+
 struct FetchOptions {
-  // Whole transfer limit; zero means none (then a stalled transfer still ends
-  // after a minute without data).
+  // Whole transfer limit; zero means none, and then the low-speed bound above
+  // and the connect limit hold instead.
   std::chrono::milliseconds timeout{0};
   std::uint64_t max_bytes = 0;
   // Extra trust anchors (PEM file). Empty in the program; tests point it at

@@ -41,7 +41,6 @@ bool identifier_ok(std::string_view s) {
 }  // namespace
 
 std::optional<Version> parse_version(std::string_view text) {
-  if (!text.empty() && (text[0] == 'v' || text[0] == 'V')) text.remove_prefix(1);
   if (std::size_t plus = text.find('+'); plus != std::string_view::npos) {
     for (std::string_view id : split(text.substr(plus + 1), '.'))
       if (!identifier_ok(id)) return std::nullopt;

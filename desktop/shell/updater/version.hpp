@@ -15,7 +15,7 @@ struct Version {
   std::vector<std::string> pre_release;  // empty for a release
 };
 
-// nullopt for anything that is not a version number (a leading "v" is allowed).
+// nullopt for any text outside that form, a leading "v" or "V" included.
 std::optional<Version> parse_version(std::string_view text);
 
 // <0, 0 or >0 by release precedence; build metadata does not count.
