@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -461,18 +463,31 @@ TEST_F(ExportTest, AnExportThroughALinkThatFailsLeavesTheLinkItsFileAndNoTempora
   }
 }
 
-// Only a regular file is ever replaced: a pipe, a socket or a folder under the
-// chosen name, or at the end of its links, stays what it is, and no file is
-// made beside it.
+// Only a regular file is ever replaced: a pipe, a device, a socket or a folder
+// under the chosen name, or at the end of its links, stays what it is, and no
+// file is made beside it.
 TEST_F(ExportTest, AnExportOntoAnythingButARegularFileIsRefusedAndChangesNothing) {
   create();
   const fs::path elsewhere = root_ / "anderswo";
   fs::create_directories(elsewhere);
   auto fifo = [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); };
   int socket_fd = -1;
+  // A device node like /dev/null, made in the test's own folder, so that not
+  // even a failing test can replace a real one. Only privileged users may
+  // make one; elsewhere those rows are left out.
+  auto device = [](const fs::path& p) {
+    ASSERT_EQ(::mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0) << std::strerror(errno);
+  };
+  const bool devices_allowed = [&] {
+    const fs::path probe = elsewhere / "probe";
+    bool made = ::mknod(probe.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    fs::remove(probe);
+    return made;
+  }();
   struct Case {
     const char* name;
     std::function<void()> plant;
+    bool needs_device = false;
   };
   const std::vector<Case> cases = {
       {"a named pipe", [&] { fifo(out_ / "ziel"); }},
@@ -493,6 +508,13 @@ TEST_F(ExportTest, AnExportOntoAnythingButARegularFileIsRefusedAndChangesNothing
          fs::create_directory(elsewhere / "ordner");
          fs::create_symlink(elsewhere / "ordner", out_ / "ziel");
        }},
+      {"a device", [&] { device(out_ / "ziel"); }, true},
+      {"a link to a device",
+       [&] {
+         device(elsewhere / "null");
+         fs::create_symlink(elsewhere / "null", out_ / "ziel");
+       },
+       true},
       {"a socket",
        [&] {
          socket_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -518,6 +540,7 @@ TEST_F(ExportTest, AnExportOntoAnythingButARegularFileIsRefusedAndChangesNothing
   };
   for (std::string kind : {"json", "csv", "expenses"}) {
     for (const Case& c : cases) {
+      if (c.needs_device && !devices_allowed) continue;
       SCOPED_TRACE(kind + ", " + c.name);
       c.plant();
       const std::vector<std::string> before = entries();
