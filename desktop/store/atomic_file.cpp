@@ -141,6 +141,11 @@ int copy_all(int in, int out, const FileSteps& steps) {
 
 Status replace_file_contents(const fs::path& target, std::string_view bytes, const FileSteps& steps) {
   QV_TRY(fs::path file, final_target(target));
+  // The rename would put a file in the place of a pipe, a device or a
+  // socket just as well, and a failing rename onto a folder would come only
+  // after a temporary file was made beside it.
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return fail(kNotARegularFileText);
   TempBeside temp(file);
   if (int err = temp.create_like_target()) return fail_errno(err);
   if (int err = write_all(temp.fd(), bytes, steps)) return fail_errno(err);

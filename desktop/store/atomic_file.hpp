@@ -27,13 +27,18 @@ struct FileSteps {
   int (*rename)(const char* from, const char* to) = ::rename;
 };
 
+inline constexpr const char* kNotARegularFileText = "Export nicht möglich: Ziel ist keine reguläre Datei";
+
 // Writes `bytes` as the new content of `target`, creating it or replacing an
 // existing file in one rename. A replaced file's mode carries over to the new
 // one; a new file gets the mode the umask gives. When `target` is a symbolic
 // link, the file at the end of its chain of links is written that way instead
 // (created when the link dangles) and the link stays; a circle of links fails
-// with the system's text for ELOOP. On failure the system's message text is
-// answered and `target` is untouched.
+// with the system's text for ELOOP. Only a regular file is ever replaced: when
+// something else is there (a folder, a pipe, a device, a socket), the answer
+// is kNotARegularFileText and nothing is made, renamed or removed. On any
+// other failure the system's message text is answered and `target` is
+// untouched.
 Status replace_file_contents(const std::filesystem::path& target, std::string_view bytes,
                              const FileSteps& steps = {});
 

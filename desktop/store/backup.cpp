@@ -248,8 +248,15 @@ Result<std::string> confirm_import(AppState& state) {
   sqlite::Connection& conn = *db;
   // The file may have changed since the preview; its content now counts.
   QV_TRY(Snapshot snapshot, read_checked_snapshot(*path));
-  QV_TRY(fs::path copy, safety_backup(conn, "pre-import"));
-  QV_CHECK(with_transaction(conn, [&] { return replace_books(conn, snapshot); }));
+  // The copy and the replacement are one write transaction: whatever another
+  // window saved before it is in the copy, whatever it saves after it waits
+  // for the commit and lands in the restored books. Were the lock let go in
+  // between, a save could fall into neither.
+  fs::path copy;
+  QV_CHECK(with_transaction(conn, [&]() -> Status {
+    QV_TRY(copy, safety_backup_under_write_lock(conn, "pre-import"));
+    return replace_books(conn, snapshot);
+  }));
   return to_utf8_lossy(copy.string());
 }
 

@@ -229,6 +229,13 @@ Result<sqlite::Connection> open_database() {
 }
 
 Result<fs::path> safety_backup(sqlite::Connection& conn, std::string_view reason, const FileSteps& steps) {
+  WriteHold hold(conn);
+  QV_CHECK(hold.begin());
+  return safety_backup_under_write_lock(conn, reason, steps);
+}
+
+Result<fs::path> safety_backup_under_write_lock(sqlite::Connection& conn, std::string_view reason,
+                                                const FileSteps& steps) {
   auto copy_failed = [](const std::string& why) { return fail(kSafetyCopyFailedText + why); };
   QV_TRY(fs::path dir, data_dir());
   fs::path folder = dir / kSafetyBackupFolderName;
@@ -248,14 +255,13 @@ Result<fs::path> safety_backup(sqlite::Connection& conn, std::string_view reason
   // checkpoint has anything left to write then, and the main file stays as it
   // is until the lock is let go. A window that keeps reading an older state
   // throughout makes the copy fail rather than come out torn. The other
-  // window's writes wait for the copy as for any other writer.
+  // window's writes wait for the copy as for any other writer. The caller
+  // holds the write lock (safety_backup takes it for the copy alone).
   // SQLite's online backup would be consistent without holding anything, but
   // it does not give the same bytes (it rewrites the change counter, the
   // schema cookie and the version-valid-for number in the copy's header), and
   // it was slower on a 123 MB database (safety_copy_bench: 0.38 s against
   // 0.31 s, which is what copying the file alone takes).
-  WriteHold hold(conn);
-  QV_CHECK(hold.begin());
   QV_TRY(bool whole, log_is_in_main_file(conn, source));
   if (!whole) return copy_failed(sqlite3_errstr(SQLITE_BUSY));
   auto reader = MainFileReader::open(conn);

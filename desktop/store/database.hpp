@@ -55,6 +55,15 @@ Result<sqlite::Connection> open_database();
 Result<std::filesystem::path> safety_backup(sqlite::Connection& conn, std::string_view reason,
                                             const FileSteps& steps = {});
 
+// The same copy for a caller that already holds the write lock: `conn` is
+// inside a transaction begun with "BEGIN IMMEDIATE" that has written nothing
+// yet. The lock stays with the caller, so the copy is exactly the state that
+// the caller's own writes then start from; no other process can commit in
+// between. Failures are those of safety_backup; the transaction stays open
+// either way, for the caller to end.
+Result<std::filesystem::path> safety_backup_under_write_lock(sqlite::Connection& conn, std::string_view reason,
+                                                             const FileSteps& steps = {});
+
 // The state every command receives: the connection behind the database lock,
 // and the backup file that the last restore preview checked behind its own
 // lock. No operation holds both at once.
@@ -74,15 +83,20 @@ Result<DbGuard> lock_db(AppState& state);
 // Sends ROLLBACK when the connection is still inside a transaction.
 void rollback_if_open(sqlite::Connection& conn);
 
-// Runs `fn` (returning a Result or Status) between "BEGIN DEFERRED" and
+// Runs `fn` (returning a Result or Status) between "BEGIN IMMEDIATE" and
 // "COMMIT". On any failure, a failed COMMIT included, the transaction is rolled
 // back while it is still open and the failing step's message answered, so
 // either every write of `fn` is stored or none. Transactions do not nest: the
 // caller must not have one open.
+// The write lock is taken at the start, waiting for another process's write
+// as long as the busy time-out allows. A transaction that read first and
+// asked for the lock only at its first write would be refused at once with
+// "database is locked" whenever another process committed in between, as
+// SQLite cannot let a writer go on from a state that is no longer the newest.
 template <class F>
 auto with_transaction(sqlite::Connection& conn, F&& fn) -> decltype(fn()) {
   using R = decltype(fn());
-  if (Status begun = conn.exec("BEGIN DEFERRED"); !begun) return R(std::move(begun).take_error());
+  if (Status begun = conn.exec("BEGIN IMMEDIATE"); !begun) return R(std::move(begun).take_error());
   // An exception escaping `fn` poisons the lock anyway; the open transaction
   // must still not survive in the connection.
   struct Unwind {

@@ -1,6 +1,7 @@
 #include "desktop/store/inbox.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "common/private_files.hpp"
 #include "desktop/store/articles.hpp"
@@ -91,6 +93,53 @@ Status remove_listed(const ListedDraft& listed) {
   return {};
 }
 
+// The right to turn one listed draft into an article or to discard it, held
+// from before the article is stored until the file is gone. Every window and
+// every script that lists the same draft may try at once; an exclusive lock on
+// the draft's file lets them go one after the other, and whoever comes after
+// the first finds the file deleted and does nothing. The lock ends with its
+// process, so a window that is killed on the way leaves the draft in the
+// inbox for the next try, neither lost nor hidden.
+class DraftClaim {
+ public:
+  DraftClaim(const DraftClaim&) = delete;
+  DraftClaim& operator=(const DraftClaim&) = delete;
+  DraftClaim(DraftClaim&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  ~DraftClaim() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  // The claim, waiting while another holds it; nullopt when the draft's file
+  // is gone by then (or was never a file one could claim), or the system's
+  // text when the file cannot be opened or locked.
+  static Result<std::optional<DraftClaim>> take(const ListedDraft& listed) {
+    // Without blocking and without becoming the program's terminal, in case
+    // something else has taken the name since the listing.
+    int fd = ::open(listed.file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == ENOENT) return std::optional<DraftClaim>();
+      return fail_errno(errno);
+    }
+    DraftClaim claim(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fail_errno(errno);
+    if (!S_ISREG(st.st_mode)) return std::optional<DraftClaim>();
+    int locked;
+    do {
+      locked = ::flock(fd, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) return fail_errno(errno);
+    // Whoever held the claim before has deleted the file.
+    if (::fstat(fd, &st) != 0) return fail_errno(errno);
+    if (st.st_nlink == 0) return std::optional<DraftClaim>();
+    return std::optional<DraftClaim>(std::move(claim));
+  }
+
+ private:
+  explicit DraftClaim(int fd) : fd_(fd) {}
+  int fd_;
+};
+
 ArticleInput article_input_of(const Draft& d) {
   ArticleInput in;
   in.name = d.title;
@@ -147,6 +196,9 @@ Status discard_draft(std::string_view id) {
   QV_TRY(auto listed, list_draft_files());
   const ListedDraft* found = first_listed(listed, id);
   if (!found) return fail_errno(ENOENT);
+  // Not while another window is saving the draft as an article.
+  QV_TRY(std::optional<DraftClaim> claim, DraftClaim::take(*found));
+  if (!claim) return fail_errno(ENOENT);
   return remove_listed(*found);
 }
 
@@ -154,6 +206,10 @@ Result<Article> save_draft(AppState& state, std::string_view id) {
   QV_TRY(auto listed, list_draft_files());
   const ListedDraft* found = first_listed(listed, id);
   if (!found) return fail(kDraftNotFoundText);
+  // Held until the file is deleted: another window that imports the same
+  // draft meanwhile waits, then finds it gone and stores nothing.
+  QV_TRY(std::optional<DraftClaim> claim, DraftClaim::take(*found));
+  if (!claim) return fail(kDraftNotFoundText);
   Article article;
   {
     QV_TRY(DbGuard db, lock_db(state));

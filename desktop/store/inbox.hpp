@@ -39,11 +39,15 @@ bool reads_as_uuid(std::string_view id);
 // Deletes the file that the first listed draft with this id (byte for byte)
 // was read from, whatever its name; nothing else in the inbox is touched.
 // "Ungültige Entwurfs-ID" unless the id reads as a UUID; the system's text for
-// a missing file when no listed draft has the id.
+// a missing file when no listed draft has the id, or when another window
+// saved or discarded it first.
 Status discard_draft(std::string_view id);
 
 // Stores the listed draft with this id as an article ("Im Bestand") together
-// with its history entry, then deletes the draft's file.
+// with its history entry, then deletes the draft's file. Of any number of
+// windows that import the same draft at once, exactly one stores it; the
+// others store nothing and answer "Entwurf nicht gefunden". A failure before
+// the file is deleted leaves the draft in the inbox.
 Result<Article> save_draft(AppState& state, std::string_view id);
 
 }  // namespace quorvel

@@ -42,7 +42,9 @@ class Driver {
  public:
   explicit Driver(const std::filesystem::path& local_app_data) {
     int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe");
+    // Not inherited by other drivers started later: a child that held this
+    // one's input open would keep it from ever seeing its end.
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);

@@ -1,8 +1,16 @@
 // The CSV tables byte for byte, the export command with its dialog, and the
 // replacement of the target file that an earlier file survives.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -452,6 +460,100 @@ TEST_F(ExportTest, AnExportThroughALinkThatFailsLeavesTheLinkItsFileAndNoTempora
     EXPECT_EQ(fs::read_symlink(out_ / "kreis-b"), "kreis-a");
     EXPECT_EQ(folder_entries(synced), std::vector<std::string>{"sicherung"});
     EXPECT_EQ(folder_entries(out_), (std::vector<std::string>{"kreis-a", "kreis-b", "ziel"}));
+  }
+}
+
+// Only a regular file is ever replaced: a pipe, a device, a socket or a folder
+// under the chosen name, or at the end of its links, stays what it is, and no
+// file is made beside it.
+TEST_F(ExportTest, AnExportOntoAnythingButARegularFileIsRefusedAndChangesNothing) {
+  create();
+  const fs::path elsewhere = root_ / "anderswo";
+  fs::create_directories(elsewhere);
+  auto fifo = [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); };
+  int socket_fd = -1;
+  // A device node like /dev/null, made in the test's own folder, so that not
+  // even a failing test can replace a real one. Only privileged users may
+  // make one; elsewhere those rows are left out.
+  auto device = [](const fs::path& p) {
+    ASSERT_EQ(::mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0) << std::strerror(errno);
+  };
+  const bool devices_allowed = [&] {
+    const fs::path probe = elsewhere / "probe";
+    bool made = ::mknod(probe.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    fs::remove(probe);
+    return made;
+  }();
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    bool needs_device = false;
+  };
+  const std::vector<Case> cases = {
+      {"a named pipe", [&] { fifo(out_ / "ziel"); }},
+      {"a link to a named pipe",
+       [&] {
+         fifo(elsewhere / "rohr");
+         fs::create_symlink(elsewhere / "rohr", out_ / "ziel");
+       }},
+      {"a chain of links to a named pipe",
+       [&] {
+         fifo(elsewhere / "rohr");
+         fs::create_symlink("zwischen", out_ / "ziel");
+         fs::create_symlink("../anderswo/rohr", out_ / "zwischen");
+       }},
+      {"a folder", [&] { fs::create_directory(out_ / "ziel"); }},
+      {"a link to a folder",
+       [&] {
+         fs::create_directory(elsewhere / "ordner");
+         fs::create_symlink(elsewhere / "ordner", out_ / "ziel");
+       }},
+      {"a device", [&] { device(out_ / "ziel"); }, true},
+      {"a link to a device",
+       [&] {
+         device(elsewhere / "null");
+         fs::create_symlink(elsewhere / "null", out_ / "ziel");
+       },
+       true},
+      {"a socket",
+       [&] {
+         socket_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         ASSERT_GE(socket_fd, 0);
+         sockaddr_un addr{};
+         addr.sun_family = AF_UNIX;
+         const std::string path = (out_ / "ziel").string();
+         ASSERT_LT(path.size(), sizeof addr.sun_path);
+         std::strcpy(addr.sun_path, path.c_str());
+         ASSERT_EQ(::bind(socket_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+       }},
+  };
+  // Every entry of both folders with its kind, links not followed.
+  auto entries = [&] {
+    std::vector<std::string> out;
+    for (const fs::path& folder : {out_, elsewhere}) {
+      for (const auto& e : fs::directory_iterator(folder)) {
+        out.push_back(e.path().string() + ":" + std::to_string(static_cast<int>(e.symlink_status().type())));
+      }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  for (std::string kind : {"json", "csv", "expenses"}) {
+    for (const Case& c : cases) {
+      if (c.needs_device && !devices_allowed) continue;
+      SCOPED_TRACE(kind + ", " + c.name);
+      c.plant();
+      const std::vector<std::string> before = entries();
+      auto answer = export_to(out_ / "ziel", kind);
+      EXPECT_EQ(answer.ok() ? "ok" : answer.error(), "Export nicht möglich: Ziel ist keine reguläre Datei");
+      // The same entries of the same kinds: a pipe is still a pipe.
+      EXPECT_EQ(entries(), before);
+      if (socket_fd >= 0) ::close(socket_fd);
+      socket_fd = -1;
+      for (const fs::path& folder : {out_, elsewhere}) {
+        for (const auto& e : fs::directory_iterator(folder)) fs::remove_all(e.path());
+      }
+    }
   }
 }
 

@@ -3,18 +3,22 @@
 // passed over without blocking, and the drafts beside it are listed.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <functional>
 
 #include "desktop/store/inbox.hpp"
 #include "desktop/store/load_data.hpp"
+#include "desktop/store/tests/second_window_process.hpp"
 #include "desktop/store/tests/store_fixture.hpp"
 
 namespace quorvel::testing {
@@ -174,6 +178,71 @@ TEST_F(InboxTest, DiscardsADraftFromTheFileItWasListedFromAndNothingElse) {
     auto drafts = list_drafts();
     ASSERT_TRUE(drafts.ok()) << drafts.error();
     EXPECT_EQ(std::count_if(drafts->begin(), drafts->end(), [&](const Draft& d) { return d.id == id; }), 0);
+  }
+}
+
+// An import that fails, or whose window is killed, after it has claimed the
+// draft leaves the draft in the inbox, and the next try stores it once.
+TEST_F(InboxTest, AnImportThatFailsOrIsKilledOnTheWayLeavesTheDraftForTheNextTry) {
+  fs::path file;  // in each case's own data folder
+  struct Case {
+    const char* name;
+    std::function<std::string()> fail_once;  // makes one import fail; answers what it answered
+    std::function<void()> mend;
+  };
+  const std::vector<Case> cases = {
+      {"the database refuses the history entry",
+       [&] {
+         refuse_history_entries();
+         auto saved = save_draft(state(), kGoodId);
+         return saved.ok() ? "ok" : saved.error();
+       },
+       [&] { exec("DROP TRIGGER refuse_history"); }},
+      {"another window's import is killed while it waits for the write lock",
+       [&] {
+         // This window holds the write lock, so the other one waits with the
+         // draft claimed until it is killed.
+         exec("BEGIN IMMEDIATE");
+         SecondWindow other({"import", kGoodId});
+         // The claim shows as a lock on the draft's file that cannot be had.
+         int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+         bool claimed = false;
+         for (int i = 0; i < 30000 && !claimed && fd >= 0; ++i) {
+           if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+             ::flock(fd, LOCK_UN);
+             ::usleep(1000);
+           } else {
+             claimed = errno == EWOULDBLOCK;
+           }
+         }
+         if (fd >= 0) ::close(fd);
+         const bool killed = other.finish(SIGKILL) == -1;
+         exec("ROLLBACK");
+         return std::string(claimed && killed ? "killed while claimed" : "never claimed");
+       },
+       [] {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    state();
+    fs::create_directories(inbox());
+    file = inbox() / (std::string(kGoodId) + ".json");
+    write_draft(file.filename().string(), good_draft());
+
+    const std::string failed = c.fail_once();
+    EXPECT_NE(failed, "ok");
+    EXPECT_NE(failed, "never claimed");
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_EQ(count("SELECT count(*) FROM articles"), 0);
+
+    c.mend();
+    auto saved = save_draft(state(), kGoodId);
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(count("SELECT count(*) FROM articles"), 1);
+    EXPECT_EQ(save_draft(state(), kGoodId).error(), "Entwurf nicht gefunden");
   }
 }
 

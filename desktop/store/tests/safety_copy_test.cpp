@@ -3,93 +3,20 @@
 // as the program does and commits and checkpoints while copies are taken.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <csignal>
-#include <cstdio>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "desktop/store/backup.hpp"
 #include "desktop/store/tests/fake_dialogs.hpp"
+#include "desktop/store/tests/second_window_process.hpp"
 #include "desktop/store/tests/store_fixture.hpp"
 
 namespace quorvel::testing {
 namespace {
-
-// The helper program started with `args`: its standard output is read line by
-// line, its standard input stays open until finish().
-class SecondWindow {
- public:
-  explicit SecondWindow(const std::vector<std::string>& args) {
-    int in[2], out[2];
-    if (::pipe(in) != 0 || ::pipe(out) != 0) {
-      ADD_FAILURE() << "pipe";
-      return;
-    }
-    std::vector<std::string> argv_text = {SECOND_WINDOW_PROGRAM};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(in[0], STDIN_FILENO);
-      ::dup2(out[1], STDOUT_FILENO);
-      for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    ::close(in[0]);
-    ::close(out[1]);
-    to_child_ = in[1];
-    from_child_ = ::fdopen(out[0], "r");
-  }
-  SecondWindow(const SecondWindow&) = delete;
-  SecondWindow& operator=(const SecondWindow&) = delete;
-  ~SecondWindow() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      finish();
-    }
-    if (from_child_) std::fclose(from_child_);
-  }
-
-  // The next line it wrote, without its line break; "" at the end.
-  std::string line() {
-    std::string text;
-    for (int c; (c = std::fgetc(from_child_)) != EOF && c != '\n';) text.push_back(static_cast<char>(c));
-    return text;
-  }
-
-  // Closes its standard input, sends `signal` unless 0, and waits for its
-  // end: its exit code, or -1 when it did not exit by itself.
-  int finish(int signal = 0) {
-    if (to_child_ >= 0) ::close(to_child_);
-    to_child_ = -1;
-    if (pid_ <= 0) return -1;
-    if (signal != 0) ::kill(pid_, signal);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int to_child_ = -1;
-  FILE* from_child_ = nullptr;
-};
-
-// Runs the helper program to its end and answers its first line.
-std::string run_second_window(const std::vector<std::string>& args) {
-  SecondWindow window(args);
-  std::string first = window.line();
-  EXPECT_EQ(window.finish(), 0) << args[0];
-  return first;
-}
 
 class SafetyCopyTest : public StoreTest {
  protected:
@@ -180,22 +107,52 @@ TEST_F(SafetyCopyTest, AWriteAfterACopyReachesAWindowOpenedLater) {
 
 TEST_F(SafetyCopyTest, NoCopyIsWrittenWhileAnotherWindowKeepsTheLogInUse) {
   create("Kamera");
-  SecondWindow window({"hold"});
-  ASSERT_EQ(window.line(), "bereit");
-  // The other window reads an older state than this write, so the log can
-  // be neither emptied nor ignored.
-  create("Lampe");
-  ASSERT_TRUE(with_db([](sqlite::Connection& c) { return c.set_busy_timeout(20); }).ok());
-  auto refused = with_db([](sqlite::Connection& c) { return safety_backup(c, "pre-import"); });
-  ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error(), "Sicherheitskopie konnte nicht geschrieben werden: database is locked");
-  EXPECT_TRUE(fs::is_empty(backup_folder()));
-  EXPECT_EQ(count("SELECT count(*) FROM articles"), 2);
+  // A backup of one article, for the restore below to refuse.
+  const fs::path backup = root_ / "buch.json";
+  ASSERT_TRUE(with_db([&](sqlite::Connection& c) { return export_snapshot(c, backup); }).ok());
+  struct Way {
+    const char* name;
+    std::function<Result<std::string>()> copy;
+  };
+  const std::vector<Way> ways = {
+      {"a copy alone",
+       [&]() -> Result<std::string> {
+         QV_TRY(fs::path copy, with_db([](sqlite::Connection& c) { return safety_backup(c, "pre-import"); }));
+         return copy.string();
+       }},
+      {"a restore, which copies and replaces under one write lock",
+       [&]() -> Result<std::string> {
+         FakeDialogs dialogs;
+         dialogs.choose(backup);
+         QV_TRY([[maybe_unused]] auto preview, preview_import(dialogs, state()));
+         return confirm_import(state());
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    const std::int64_t before = count("SELECT count(*) FROM articles");
+    SecondWindow window({"hold"});
+    ASSERT_EQ(window.line(), "bereit");
+    // The other window reads an older state than this write, so the log can
+    // be neither emptied nor ignored.
+    create("Lampe");
+    ASSERT_TRUE(with_db([](sqlite::Connection& c) { return c.set_busy_timeout(20); }).ok());
+    auto refused = way.copy();
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "Sicherheitskopie konnte nicht geschrieben werden: database is locked");
+    EXPECT_TRUE(fs::is_empty(backup_folder()));
+    EXPECT_EQ(count("SELECT count(*) FROM articles"), before + 1);
+    EXPECT_FALSE(with_db([](sqlite::Connection& c) { return c.in_transaction(); }));
 
-  ASSERT_EQ(window.finish(), 0);
-  auto copy = with_db([](sqlite::Connection& c) { return safety_backup(c, "pre-import"); });
-  ASSERT_TRUE(copy.ok()) << copy.error();
-  EXPECT_EQ(ask_copy(*copy, "SELECT count(*) FROM articles"), "2");
+    ASSERT_EQ(window.finish(), 0);
+    ASSERT_TRUE(with_db([](sqlite::Connection& c) { return c.set_busy_timeout(5000); }).ok());
+    auto copy = way.copy();
+    ASSERT_TRUE(copy.ok()) << copy.error();
+    EXPECT_EQ(ask_copy(*copy, "SELECT count(*) FROM articles"), std::to_string(before + 1));
+    for (const auto& entry : fs::directory_iterator(backup_folder())) fs::remove(entry.path());
+  }
+  // The restore replaced the books by the backup's one article.
+  EXPECT_EQ(count("SELECT count(*) FROM articles"), 1);
 }
 
 }  // namespace

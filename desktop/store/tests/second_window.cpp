@@ -11,6 +11,8 @@
 //   second_window count NAME  writes how many articles are named NAME.
 //   second_window hold        holds a read transaction from "bereit" until its
 //                             standard input ends.
+//   second_window import ID   imports the draft ID from the inbox as an
+//                             article and writes "ok" or the error text.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/store/inbox.hpp"
 #include "desktop/store/store.hpp"
 
 namespace {
@@ -119,5 +122,10 @@ int main(int argc, char** argv) {
     must_ok(db->exec("ROLLBACK"));
     return 0;
   }
-  die("usage: second_window churn | add NAME | count NAME | hold");
+  if (mode == "import" && argc == 3) {
+    auto saved = save_draft(state, argv[2]);
+    say(saved ? "ok" : saved.error());
+    return 0;
+  }
+  die("usage: second_window churn | add NAME | count NAME | hold | import ID");
 }

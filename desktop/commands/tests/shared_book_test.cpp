@@ -1,0 +1,177 @@
+// Two copies of the program on one book at the same time: real
+// kontavista-invoke processes on one data folder, as two windows (or a window
+// and a script) are.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/json_value.hpp"
+#include "desktop/commands/tests/driver.hpp"
+
+namespace quorvel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Driver;
+using testing::TempFolder;
+
+std::string call(const std::string& cmd, const std::string& args = "{}") {
+  return R"({"cmd":")" + cmd + R"(","args":)" + args + "}";
+}
+
+std::string create_call(const std::string& name) {
+  return call("create_article", R"({"input":{"name":")" + name +
+                                    R"(","category":"","platform":"Vinted","sourceUrl":"","sku":"","notes":"",)"
+                                    R"("status":"Im Bestand","purchasedAt":"","listedAt":"","askingPriceCents":100,)"
+                                    R"("purchasePriceCents":0,"purchaseShippingCents":0,"preparationCents":0,)"
+                                    R"("packagingCents":0,"otherCostsCents":0}})");
+}
+
+// The `id` of an {"ok": {...}} answer, or "" for any other answer.
+std::string answered_id(const std::string& answer) {
+  auto v = json::parse_value(answer);
+  if (!v.ok()) return "";
+  const json::Value* ok = v->find("ok");
+  const json::Value* id = ok ? ok->find("id") : nullptr;
+  return id && id->is_string() ? id->as_string() : "";
+}
+
+// The text of an {"ok": "..."} answer, or "".
+std::string answered_text(const std::string& answer) {
+  auto v = json::parse_value(answer);
+  if (!v.ok()) return "";
+  const json::Value* ok = v->find("ok");
+  return ok && ok->is_string() ? ok->as_string() : "";
+}
+
+// The ids of all articles in a database file, opened read-only on its own.
+std::set<std::string> article_ids_in(const fs::path& file) {
+  std::set<std::string> ids;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    ADD_FAILURE() << file << ": " << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    return ids;
+  }
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT id FROM articles", -1, &st, nullptr) != SQLITE_OK) {
+    ADD_FAILURE() << file << ": " << sqlite3_errmsg(db);
+  } else {
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) ids.insert(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    if (rc != SQLITE_DONE) ADD_FAILURE() << file << ": " << sqlite3_errmsg(db);
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return ids;
+}
+
+class SharedBook : public ::testing::Test {
+ protected:
+  TempFolder root_;
+  fs::path data() const { return root_.path() / "Kontavista" / "data"; }
+};
+
+// A restore copies the book as it is and replaces it in one write transaction:
+// what the other process saved before is in the copy, what it saved after is
+// in the restored book, and nothing falls between the two.
+TEST_F(SharedBook, EveryArticleSavedWhileTheOtherProcessRestoresIsInASafetyCopyOrInTheBook) {
+  const std::string backup = (root_.path() / "klein.json").string();
+  Driver restorer(root_.path());
+  ASSERT_FALSE(answered_id(restorer.call(create_call("Vorlage"))).empty());
+  restorer.send(R"({"dialog":")" + backup + R"("})");
+  ASSERT_EQ(restorer.call(call("export_file", R"({"kind":"json"})")), R"({"ok":")" + backup + R"("})");
+
+  // Writers in processes of their own, each saving one article after the
+  // other and noting every id that was answered as saved.
+  struct Writer {
+    explicit Writer(const fs::path& root) : driver(root) {}
+    Driver driver;
+    std::vector<std::string> saved;
+    std::vector<std::string> refused;
+  };
+  std::vector<std::unique_ptr<Writer>> writers;
+  for (int w = 0; w < 3; ++w) writers.push_back(std::make_unique<Writer>(root_.path()));
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> writing;
+  for (auto& writer : writers) {
+    writing.emplace_back([&stop, &w = *writer] {
+      for (int i = 0; !stop && i < 100000; ++i) {
+        std::string answer = w.driver.call(create_call("Artikel " + std::to_string(i)));
+        std::string id = answered_id(answer);
+        if (id.empty()) w.refused.push_back(answer);
+        else w.saved.push_back(id);
+      }
+    });
+  }
+  std::vector<fs::path> copies;
+  // Enough rounds for a save to fall between a copy and its replacement,
+  // were there room for one.
+  for (int i = 0; i < 500; ++i) {
+    restorer.send(R"({"dialog":")" + backup + R"("})");
+    std::string preview = restorer.call(call("preview_import"));
+    ASSERT_EQ(preview.rfind(R"({"ok":{"articles":1,)", 0), 0u) << preview;
+    std::string copy = answered_text(restorer.call(call("confirm_import")));
+    ASSERT_FALSE(copy.empty());
+    copies.push_back(copy);
+  }
+  stop = true;
+  for (std::thread& t : writing) t.join();
+
+  std::set<std::string> kept = article_ids_in(data() / "kontavista.db");
+  for (const fs::path& copy : copies) kept.merge(article_ids_in(copy));
+  for (const auto& w : writers) {
+    std::vector<std::string> lost;
+    for (const std::string& id : w->saved) {
+      if (!kept.contains(id)) lost.push_back(id);
+    }
+    EXPECT_GT(w->saved.size(), 0u);
+    EXPECT_EQ(lost, std::vector<std::string>{}) << lost.size() << " of " << w->saved.size() << " saved articles lost";
+    EXPECT_EQ(w->refused, std::vector<std::string>{});
+  }
+}
+
+// Two processes told to import the same draft at the same moment: one stores
+// it and removes the file, the other finds no draft and stores nothing.
+TEST_F(SharedBook, ADraftImportedByTwoProcessesAtOnceBecomesOneArticle) {
+  Driver first(root_.path());
+  Driver second(root_.path());
+  fs::create_directories(data() / "inbox");
+  const int trials = 50;
+  for (int i = 0; i < trials; ++i) {
+    SCOPED_TRACE(i);
+    char id[37];
+    std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", i);
+    {
+      std::ofstream(data() / "inbox" / (std::string(id) + ".json"), std::ios::binary)
+          << R"({"id":")" << id << R"(","title":"Entwurf )" << i
+          << R"(","priceCents":900,"link":"","platform":"Vinted","note":"","receivedAt":"2026-12-01T10:00:00+00:00"})";
+    }
+    const std::string line = call("save_draft", R"({"id":")" + std::string(id) + R"("})");
+    first.send(line);
+    second.send(line);
+    std::multiset<std::string> answers;
+    for (Driver* d : {&first, &second}) {
+      std::string answer = d->read_line();
+      answers.insert(answered_id(answer).empty() ? answer : "ok");
+    }
+    EXPECT_EQ(answers, (std::multiset<std::string>{"ok", R"({"err":"Entwurf nicht gefunden"})"}));
+    EXPECT_FALSE(fs::exists(data() / "inbox" / (std::string(id) + ".json")));
+  }
+  auto loaded = json::parse_value(first.call(call("load_data")));
+  ASSERT_TRUE(loaded.ok());
+  EXPECT_EQ(loaded->find("ok")->find("articles")->as_array().size(), static_cast<std::size_t>(trials));
+  EXPECT_TRUE(loaded->find("ok")->find("drafts")->as_array().empty());
+}
+
+}  // namespace
+}  // namespace quorvel
