@@ -226,6 +226,17 @@ describe("a date field refuses a day that does not exist", { skip: missing ?? fa
     assert.equal(await page.evaluate(() => document.activeElement?.labels?.[0]?.textContent), "Online seit ");
     await forms[0].leave(form);
   });
+
+  test("an article form holding only a typed date that names no day asks before it is closed", async () => {
+    await page.locator(".topbar").getByRole("button", { name: "Artikel erfassen" }).click();
+    const form = page.getByRole("dialog", { name: "Artikel erfassen" });
+    await typeDate(page, form.getByLabel("Einkaufsdatum", { exact: true }), "30.02.2025");
+    await form.getByRole("button", { name: "Abbrechen" }).click();
+    const confirm = form.getByRole("alertdialog", { name: "Ungespeicherte Änderungen" });
+    await confirm.waitFor();
+    await confirm.getByRole("button", { name: "Verwerfen" }).click();
+    await form.waitFor({ state: "detached" });
+  });
 });
 
 // Local moments at which UTC's calendar shows another day, and in two of them another month.
