@@ -239,7 +239,7 @@ describe("a date field refuses a day that does not exist", { skip: missing ?? fa
   });
 });
 
-// Local moments at which UTC's calendar shows another day, and in two of them another month.
+// Local moments at which UTC's calendar shows another day of another month.
 const moments = [
   { zone: "Europe/Berlin", at: "2026-02-28T23:30:00Z", local: "2026-03-01 00:30", day: "2026-03-01", month: "März 2026", short: "Mär" },
   { zone: "Pacific/Auckland", at: "2026-02-28T20:00:00Z", local: "2026-03-01 09:00", day: "2026-03-01", month: "März 2026", short: "Mär" },
