@@ -31,7 +31,7 @@ export function todayLocal(now: Date = new Date()): string {
   return localDateKey(now);
 }
 
-/** Today in UTC. */
+/** Today in UTC. Nothing the user reads is dated by it: a form proposes the local day. */
 export function todayUtc(now: Date = new Date()): string {
   return now.toISOString().slice(0, 10);
 }
@@ -41,9 +41,12 @@ export function monthKey(text: string): string {
   return text.slice(0, 7);
 }
 
-/** The current UTC month; the overview and the analysis count it as "this month". */
+/**
+ * The current local month; the overview and the analysis count it as "this month". It is the
+ * month of the day the forms propose, so a sale and an expense entered together count together.
+ */
 export function currentMonthKey(now: Date = new Date()): string {
-  return monthKey(now.toISOString());
+  return monthKey(todayLocal(now));
 }
 
 /**

@@ -6,6 +6,7 @@ import { useForm, type FieldErrors } from "react-hook-form";
 import { zodResolver } from "@hookform/resolvers/zod";
 import type { Article, ArticleInput } from "../types";
 import { Dialog } from "../components/Dialog";
+import { isUnreadableDate, readingDateInputs } from "../lib/dateInputs";
 import {
   articleFormSchema,
   buildInput,
@@ -37,6 +38,8 @@ const moneyLabels: [MoneyField, string][] = [
   ["otherCosts", "Sonstige Kosten"],
 ];
 
+const dateFields = ["purchasedAt", "listedAt"] as const;
+
 export function ArticleForm({ article, platforms, onSave, onClose, busy }: ArticleFormProps) {
   // The form starts from the stored values each time it opens; they are also the measure of
   // "unchanged" when the user asks to close.
@@ -60,7 +63,7 @@ export function ArticleForm({ article, platforms, onSave, onClose, busy }: Artic
     formState: { errors },
   } = useForm<ArticleFormValues>({
     defaultValues: initial,
-    resolver: zodResolver(articleFormSchema),
+    resolver: readingDateInputs(zodResolver(articleFormSchema), dateFields),
     mode: "onSubmit",
     reValidateMode: "onChange",
     shouldFocusError: false,
@@ -93,7 +96,10 @@ export function ArticleForm({ article, platforms, onSave, onClose, busy }: Artic
   }, [watch, getFieldState, clearErrors, status]);
 
   const requestClose = () => {
-    const changed = fieldOrder.some((field) => getValues(field) !== initial[field]);
+    // A date typed so far that names no day still reads as empty, but it is input all the same.
+    const changed =
+      fieldOrder.some((field) => getValues(field) !== initial[field]) ||
+      dateFields.some((field) => isUnreadableDate(formRef.current?.elements.namedItem(field)));
     if (changed) setConfirming(true);
     else onClose();
   };
@@ -167,11 +173,13 @@ export function ArticleForm({ article, platforms, onSave, onClose, busy }: Artic
           </div>
           <div className="field">
             <label htmlFor={idOf("purchasedAt")}>Einkaufsdatum </label>
-            <input id={idOf("purchasedAt")} type="date" {...register("purchasedAt")} />
+            <input id={idOf("purchasedAt")} type="date" aria-invalid={invalid("purchasedAt")} {...register("purchasedAt")} />
+            {message("purchasedAt")}
           </div>
           <div className="field">
             <label htmlFor={idOf("listedAt")}>Online seit </label>
-            <input id={idOf("listedAt")} type="date" {...register("listedAt")} />
+            <input id={idOf("listedAt")} type="date" aria-invalid={invalid("listedAt")} {...register("listedAt")} />
+            {message("listedAt")}
           </div>
         </div>
 

@@ -8,11 +8,13 @@ import type { Article, ArticleInput, ArticleStatus } from "../types";
 import { centsToInput, centsRule, moneyFieldRule, parseMoney } from "../lib/money";
 import { articleStatuses, platformChoices } from "../lib/statuses";
 import { withStoredOption } from "../lib/options";
+import { UNREADABLE_DATE } from "../lib/dateInputs";
 import { fitsBytes, tooLongMessage } from "../lib/textLimits";
 
 export const NAME_MISSING = "Name fehlt.";
 export const NAME_TOO_LONG = tooLongMessage("Name", 160);
 export const LINK_INVALID = "Bitte eine gültige Webadresse eingeben.";
+export const DATE_INVALID = "Bitte ein gültiges Datum eingeben.";
 export const INPUT_REFUSED = "Bitte Eingaben prüfen.";
 export const NEW_ARTICLE_STATUS: ArticleStatus = "Im Bestand";
 
@@ -114,6 +116,10 @@ export function platformOptions(settingsPlatforms: readonly string[], current = 
   return current === "" ? options : withStoredOption(options, current);
 }
 
+// Both dates are optional and sent as entered; only a field whose typed text names no day is
+// refused, so a stored date comes back unchanged whatever its form.
+const optionalDate = z.string().refine((text) => text !== UNREADABLE_DATE, { message: DATE_INVALID });
+
 const atMost = (limit: number, message: string) =>
   z.string().refine((text) => fitsBytes(text.trim(), limit), { message });
 
@@ -141,8 +147,8 @@ export const articleFormSchema = z.object({
     .string()
     .refine((text) => text === "" || isWebAddress(text), { message: LINK_INVALID })
     .refine((text) => fitsBytes(text, articleByteLimits.sourceUrl), { message: tooLongMessage("Link", articleByteLimits.sourceUrl) }),
-  purchasedAt: z.string(),
-  listedAt: z.string(),
+  purchasedAt: optionalDate,
+  listedAt: optionalDate,
   askingPrice: moneyText,
   purchasePrice: moneyText,
   purchaseShipping: moneyText,

@@ -4,7 +4,7 @@
 import { z } from "zod";
 import type { Article, SaleInput } from "../types";
 import { centsToInput, moneyFieldRule, parseMoney } from "../lib/money";
-import { todayUtc } from "../lib/dates";
+import { todayLocal } from "../lib/dates";
 import { fitsBytes, tooLongMessage } from "../lib/textLimits";
 
 export const SALE_DATE_MESSAGE = "Datum fehlt.";
@@ -21,7 +21,9 @@ export const saleMoneyFields = [
 
 export type SaleMoneyField = (typeof saleMoneyFields)[number]["name"];
 
-// The note is sent as typed and measured as the core measures it, in bytes of UTF-8.
+// The date is required, so a text in its field that names no day (30.02.2025), whose value the
+// browser reports as empty, fails like an empty field. The note is sent as typed and measured as
+// the core measures it, in bytes of UTF-8.
 export const saleFormSchema = z.object({
   soldAt: z.string().min(1, SALE_DATE_MESSAGE),
   salePrice: moneyFieldRule,
@@ -34,10 +36,13 @@ export const saleFormSchema = z.object({
 
 export type SaleFormValues = z.infer<typeof saleFormSchema>;
 
-/** The fields as the form opens: today's UTC date, the planned price, zero costs, no note. */
+/**
+ * The fields as the form opens: today's local date (the day the overview counts this month's
+ * expenses by), the planned price, zero costs, no note.
+ */
 export function saleFormDefaults(article: Article, now: Date = new Date()): SaleFormValues {
   return {
-    soldAt: todayUtc(now),
+    soldAt: todayLocal(now),
     salePrice: centsToInput(article.askingPriceCents),
     buyerShipping: "0,00",
     platformFees: "0,00",

@@ -3,7 +3,7 @@
 // article. Every change goes through the frame's action wrapper; the form, the filter and an
 // open confirmation live only while the page is shown.
 
-import { useMemo, useState } from "react";
+import { useCallback, useMemo, useRef, useState } from "react";
 import { useForm } from "react-hook-form";
 import { Check, Plus, Undo2 } from "lucide-react";
 import type { LoadDataResult, Task } from "../types";
@@ -18,6 +18,7 @@ import { DeleteConfirm, Figure, RowActions } from "./operations/RowActions";
 import "../styles/operations.css";
 import { FormEnd } from "./operations/FormEnd";
 import { useFormError } from "./operations/useFormError";
+import { dateFieldText } from "../lib/dateInputs";
 
 export interface TasksPageProps {
   data: LoadDataResult;
@@ -36,7 +37,15 @@ export function TasksPage({ data, action, busy, openArticle }: TasksPageProps) {
   const [filter, setFilter] = useState<TaskFilter>("open");
   const [confirming, setConfirming] = useState<string | null>(null);
   const { register, handleSubmit, reset, watch } = useForm<TaskFormValues>({ defaultValues: emptyForm() });
-  const [formError, setFormError] = useFormError(watch, checkTaskForm);
+  // The due date is optional, so its empty value alone cannot tell a field left empty from one
+  // whose text names no day; the rules judge the field by what was typed.
+  const dueInput = useRef<HTMLInputElement | null>(null);
+  const check = useCallback(
+    (values: TaskFormValues) => checkTaskForm({ ...values, dueAt: dateFieldText(dueInput.current, values.dueAt) }),
+    [],
+  );
+  const [formError, setFormError] = useFormError(watch, check);
+  const { ref: dueRef, ...dueField } = register("dueAt");
 
   const today = todayLocal();
   // Worked out once per data answer (and day and filter); the form's typing and the busy flag only redraw.
@@ -60,7 +69,7 @@ export function TasksPage({ data, action, busy, openArticle }: TasksPageProps) {
   };
 
   const save = async (values: TaskFormValues) => {
-    const checked = checkTaskForm(values);
+    const checked = check(values);
     if (!checked.ok) {
       setFormError(checked.error);
       return;
@@ -132,7 +141,15 @@ export function TasksPage({ data, action, busy, openArticle }: TasksPageProps) {
             </div>
             <div className="field">
               <label htmlFor="task-due">Fällig am</label>
-              <input id="task-due" type="date" {...register("dueAt")} />
+              <input
+                id="task-due"
+                type="date"
+                {...dueField}
+                ref={(element) => {
+                  dueRef(element);
+                  dueInput.current = element;
+                }}
+              />
             </div>
             <div className="field field-wide">
               <label htmlFor="task-note">Notiz</label>

@@ -317,8 +317,9 @@ async function seedLongValues(s) {
     assert.ok("ok" in answer, `${cmd}: ${JSON.stringify(answer)}`);
     return answer.ok;
   };
-  // The analysis shows the sales of the current month, which it takes in UTC.
-  const today = new Date().toISOString().slice(0, 10);
+  // The analysis shows the sales of the current local month; the browser runs in this process's zone.
+  const now = new Date();
+  const today = [now.getFullYear(), now.getMonth() + 1, now.getDate()].map((n) => String(n).padStart(2, "0")).join("-");
   await ok("update_settings", { patch: { ...onboarded, platforms: ["Vinted", long.platform] } });
   const values = { category: long.category, platform: long.platform, sku: long.sku };
   const sold = await ok("create_article", {

@@ -31,8 +31,10 @@ describe("overview and analysis with example data", { skip: missing ?? false }, 
     await call(core, "insert_examples", {});
     const { articles } = await call(core, "load_data", {});
     const byName = (name) => articles.find((a) => a.name === name).id;
-    // The month of the figures is the UTC month; the dates below lie in it.
-    const today = new Date().toISOString().slice(0, 10);
+    // The month of the figures is the local month of the browser, which runs in this process's
+    // zone; the dates below lie in it.
+    const now = new Date();
+    const today = [now.getFullYear(), now.getMonth() + 1, now.getDate()].map((n) => String(n).padStart(2, "0")).join("-");
     // Wollmantel: 79,00 € sold, 28,00 € bought. Keramikvase: sold and cancelled, so it counts nowhere.
     await call(core, "record_sale", { input: saleInput(byName("Wollmantel marine"), today, 7900) });
     const vase = await call(core, "record_sale", { input: saleInput(byName("Keramikvase"), today, 3400) });

@@ -1,5 +1,5 @@
 // An example article carried through its sale in the built page against the real core: the sale
-// form with its UTC date and a refused amount, the shipment with a failure in the banner and its
+// form with its local date and a refused amount, the shipment with a failure in the banner and its
 // correction, the return, a second sale and its cancellation, each checked in the reloaded data.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
@@ -9,7 +9,7 @@ import { loadData, openSession, outputDir, seedExamples, skipReason } from "./se
 
 const missing = skipReason();
 
-// Half past midnight in Berlin is still the previous day in UTC.
+// Half past midnight in Berlin is still the previous day in UTC; the forms propose Berlin's day.
 const AFTER_LOCAL_MIDNIGHT = new Date("2026-03-15T23:30:00Z");
 
 describe("sale, shipment, return and cancellation against the core", { skip: missing ?? false }, () => {
@@ -48,13 +48,13 @@ describe("sale, shipment, return and cancellation against the core", { skip: mis
     await s?.close();
   });
 
-  test("the sale form proposes the UTC date and the planned price, refuses three decimals and records the sale", async () => {
+  test("the sale form proposes the local date and the planned price, refuses three decimals and records the sale", async () => {
     await openDrawerFromOverview();
     await drawer().getByRole("button", { name: "Verkauf erfassen" }).click();
     const form = page.getByRole("dialog", { name: "Verkauf erfassen" });
     await form.waitFor();
     assert.equal(await drawer().count(), 0, "the drawer closes when the sale form opens");
-    assert.equal(await field(form, "Verkaufsdatum").inputValue(), "2026-03-15");
+    assert.equal(await field(form, "Verkaufsdatum").inputValue(), "2026-03-16");
     assert.equal(await field(form, "Verkaufspreis").inputValue(), "125,00");
     assert.equal(await field(form, "Plattformgebühren").inputValue(), "0,00");
 
@@ -82,7 +82,7 @@ describe("sale, shipment, return and cancellation against the core", { skip: mis
     const [sale] = await salesOf();
     assert.deepEqual(
       [sale.status, sale.soldAt, sale.salePriceCents, sale.buyerShippingCents, sale.platformFeesCents, sale.ownShippingCents, sale.otherCostsCents, sale.note],
-      ["active", "2026-03-15", 12500, 499, 350, 0, 0, "Abholung am Samstag"],
+      ["active", "2026-03-16", 12500, 499, 350, 0, 0, "Abholung am Samstag"],
     );
     assert.equal((await article()).status, "Verkauft");
     await closeNotice();
@@ -136,7 +136,7 @@ describe("sale, shipment, return and cancellation against the core", { skip: mis
     await dialog.waitFor();
     assert.equal(
       await dialog.locator(".dialog-body p").innerText(),
-      "Der Verkauf vom 15.03.2026 wird als retourniert markiert. Er bleibt im Verlauf und zählt nicht mehr als realisierter Umsatz.",
+      "Der Verkauf vom 16.03.2026 wird als retourniert markiert. Er bleibt im Verlauf und zählt nicht mehr als realisierter Umsatz.",
     );
     await page.screenshot({ path: join(outputDir, "return-dialog-1280x820.png") });
     await dialog.getByRole("button", { name: "Rückgabe bestätigen" }).click();
@@ -167,7 +167,7 @@ describe("sale, shipment, return and cancellation against the core", { skip: mis
     await drawer().getByRole("button", { name: "Verkauf stornieren" }).click();
     const dialog = page.getByRole("dialog", { name: "Verkauf stornieren" });
     await dialog.waitFor();
-    assert.match(await dialog.locator(".dialog-body p").innerText(), /^Der Verkauf vom 15\.03\.2026 wird als storniert markiert\./);
+    assert.match(await dialog.locator(".dialog-body p").innerText(), /^Der Verkauf vom 16\.03\.2026 wird als storniert markiert\./);
     await field(dialog, "Grund oder Hinweis").fill(" Käufer meldet sich nicht ");
     await dialog.getByRole("button", { name: "Stornierung bestätigen" }).click();
     await dialog.waitFor({ state: "detached" });

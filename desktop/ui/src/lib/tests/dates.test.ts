@@ -71,9 +71,9 @@ describe("keys and today", () => {
     expect(monthKey("2026-03-07T10:00:00+00:00")).toBe("2026-03");
   });
 
-  it("takes the current month and today's date in UTC where asked, locally otherwise", () => {
-    expect(currentMonthKey(lateEvening)).toBe("2025-12");
-    expect(todayUtc(lateEvening)).toBe("2025-12-31");
+  it("takes the current month and today's date from the local calendar, the UTC date only where asked", () => {
+    expect(currentMonthKey(lateEvening)).toBe("2026-01");
     expect(todayLocal(lateEvening)).toBe("2026-01-01");
+    expect(todayUtc(lateEvening)).toBe("2025-12-31");
   });
 });

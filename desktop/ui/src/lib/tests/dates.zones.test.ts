@@ -2,8 +2,8 @@
 // it (America/Los_Angeles); the test script runs this file in both. The instants are chosen so
 // that in each zone the local calendar has turned while UTC's has not, or the other way round.
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { currentMonthKey, formatDate, formatTimestamp, monthLabel, todayUtc } from "../dates";
-import { BERLIN_FIRST_AT_0030, LOS_ANGELES_EVENING } from "../../tests/instants";
+import { currentMonthKey, formatDate, formatTimestamp, monthLabel, todayLocal, todayUtc } from "../dates";
+import { BERLIN_FIRST_AT_0030, LOS_ANGELES_EVENING, testZone } from "../../tests/instants";
 
 afterEach(() => {
   vi.useRealTimers();
@@ -31,15 +31,33 @@ describe("a bare calendar date", () => {
 });
 
 describe("the current month and its label", () => {
+  // What the user of each zone reads at each instant: Berlin has reached 1 April at both, Los
+  // Angeles is still on 31 March at both; UTC's day differs from one of them at each.
   it.each([
-    { at: BERLIN_FIRST_AT_0030, key: "2026-03", label: "März 2026", day: "2026-03-31" },
-    { at: LOS_ANGELES_EVENING, key: "2026-04", label: "April 2026", day: "2026-04-01" },
-  ])("at $at the UTC month $key is labelled $label", ({ at, key, label, day }) => {
+    {
+      at: BERLIN_FIRST_AT_0030,
+      utcDay: "2026-03-31",
+      local: {
+        "Europe/Berlin": { day: "2026-04-01", key: "2026-04", label: "April 2026" },
+        "America/Los_Angeles": { day: "2026-03-31", key: "2026-03", label: "März 2026" },
+      },
+    },
+    {
+      at: LOS_ANGELES_EVENING,
+      utcDay: "2026-04-01",
+      local: {
+        "Europe/Berlin": { day: "2026-04-01", key: "2026-04", label: "April 2026" },
+        "America/Los_Angeles": { day: "2026-03-31", key: "2026-03", label: "März 2026" },
+      },
+    },
+  ])("at $at today and this month are the local ones", ({ at, utcDay, local }) => {
+    const { day, key, label } = local[testZone()];
     vi.useFakeTimers({ toFake: ["Date"] });
     vi.setSystemTime(at);
+    expect(todayLocal()).toBe(day);
     expect(currentMonthKey()).toBe(key);
     expect(monthLabel(currentMonthKey())).toBe(label);
-    expect(todayUtc()).toBe(day);
+    expect(todayUtc()).toBe(utcDay);
   });
 
   it.each([

@@ -10,6 +10,7 @@ import {
   platformOptions,
   type ArticleFormValues,
 } from "../articleFormRules";
+import { UNREADABLE_DATE } from "../../lib/dateInputs";
 import { activeSaleOf, articleKey, drawerActions, drawerResult } from "../articleDrawerRules";
 import { article as articleRecord, sale as saleRecord } from "../../tests/fixtures";
 
@@ -97,6 +98,7 @@ describe("an amount field", () => {
 describe("the field rules", () => {
   const TOO_LONG = (subject: string, limit: number) => `${subject} ist zu lang (höchstens ${limit} Zeichen, Umlaute zählen doppelt).`;
   const LINK = "Bitte eine gültige Webadresse eingeben.";
+  const DATE = "Bitte ein gültiges Datum eingeben.";
   const cases: { name: string; patch: Partial<ArticleFormValues>; expected: Record<string, string> }[] = [
     { name: "a name of only spaces", patch: { name: "   " }, expected: { name: "Name fehlt." } },
     { name: "a name of 80 umlauts (160 bytes)", patch: { name: "ä".repeat(80) }, expected: {} },
@@ -119,6 +121,12 @@ describe("the field rules", () => {
     { name: "notes of 4001 characters", patch: { notes: "n".repeat(4001) }, expected: { notes: "Notizen sind zu lang (höchstens 4000 Zeichen, Umlaute zählen doppelt)." } },
     { name: "notes of 2001 umlauts", patch: { notes: "ä".repeat(2001) }, expected: { notes: "Notizen sind zu lang (höchstens 4000 Zeichen, Umlaute zählen doppelt)." } },
     { name: "a link of 2001 bytes", patch: { sourceUrl: `https://example.org/${"x".repeat(1981)}` }, expected: { sourceUrl: TOO_LONG("Link", 2000) } },
+    { name: "no purchase or listing date", patch: { purchasedAt: "", listedAt: "" }, expected: {} },
+    { name: "29 February of a leap year as both dates", patch: { purchasedAt: "2024-02-29", listedAt: "2024-02-29" }, expected: {} },
+    { name: "a purchase date the browser could not read", patch: { purchasedAt: UNREADABLE_DATE }, expected: { purchasedAt: DATE } },
+    { name: "a listing date the browser could not read", patch: { listedAt: UNREADABLE_DATE }, expected: { listedAt: DATE } },
+    { name: "both dates unreadable", patch: { purchasedAt: UNREADABLE_DATE, listedAt: UNREADABLE_DATE }, expected: { purchasedAt: DATE, listedAt: DATE } },
+    { name: "a stored date the page did not enter, kept as it was", patch: { purchasedAt: "2025-02-30" }, expected: {} },
     {
       name: "a blank name and a bad amount at once",
       patch: { name: "", askingPrice: "1,234" },

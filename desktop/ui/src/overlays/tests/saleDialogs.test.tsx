@@ -54,7 +54,7 @@ async function click(name: string) {
 }
 
 describe("SaleForm", () => {
-  it("opens with the UTC date, the planned price and zero costs, and sends the cents", async () => {
+  it("opens with today's local date, the planned price and zero costs, and sends the cents", async () => {
     vi.useFakeTimers({ toFake: ["Date"] });
     vi.setSystemTime(new Date("2026-03-15T23:30:00Z"));
     const onSave = vi.fn(async () => true);
@@ -64,7 +64,7 @@ describe("SaleForm", () => {
       "Für Vintage Kamera. Der Vorgang bleibt auch bei einer späteren Rückgabe im Verlauf.",
     );
     expect(document.querySelector(".form-hint strong")?.textContent).toBe("Vintage Kamera");
-    expect(field("Verkaufsdatum ").value).toBe("2026-03-15");
+    expect(field("Verkaufsdatum ").value).toBe("2026-03-16");
     expect(
       ["Verkaufspreis", "Käufer-Versandanteil", "Plattformgebühren", "Eigener Versand", "Sonstige Verkaufskosten"].map(
         (label) => field(label).value,
@@ -78,7 +78,7 @@ describe("SaleForm", () => {
     await click("Verkauf speichern");
     expect(onSave).toHaveBeenCalledWith({
       articleId: "a1",
-      soldAt: "2026-03-15",
+      soldAt: "2026-03-16",
       salePriceCents: 12500,
       buyerShippingCents: 450,
       platformFeesCents: 0,

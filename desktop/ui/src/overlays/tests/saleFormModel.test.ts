@@ -101,8 +101,8 @@ describe("proposed values", () => {
   const afterLocalMidnight = new Date("2026-03-15T23:30:00Z");
   const sale = { shippedAt: "", shippingCarrier: "", trackingNumber: "" } as Sale;
 
-  it("proposes the UTC date for a sale and the local date for a shipment", () => {
-    expect(saleFormDefaults(article, afterLocalMidnight).soldAt).toBe("2026-03-15");
+  it("proposes the local date for a sale and for a shipment", () => {
+    expect(saleFormDefaults(article, afterLocalMidnight).soldAt).toBe("2026-03-16");
     expect(shipmentFormDefaults(sale, afterLocalMidnight).shippedAt).toBe("2026-03-16");
   });
 
@@ -114,7 +114,7 @@ describe("proposed values", () => {
   ])("proposes %i cents of planned price as %s and zero costs", (askingPriceCents, text) => {
     const defaults = saleFormDefaults({ ...article, askingPriceCents }, afterLocalMidnight);
     expect(defaults).toEqual({
-      soldAt: "2026-03-15",
+      soldAt: "2026-03-16",
       salePrice: text,
       buyerShipping: "0,00",
       platformFees: "0,00",

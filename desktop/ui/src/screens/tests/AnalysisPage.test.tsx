@@ -10,6 +10,7 @@ import { article, data, expense, sale } from "../../tests/fixtures";
 const NBSP = "\u00a0";
 
 beforeEach(() => {
+  // 23:30 UTC on 31 March is already 1 April in Berlin, where the test runs: the current month is April.
   vi.useFakeTimers({ toFake: ["Date"] });
   vi.setSystemTime(new Date("2026-03-31T23:30:00Z"));
 });
@@ -30,10 +31,10 @@ function choose(select: HTMLSelectElement, value: string) {
 }
 
 describe("the analysis", () => {
-  it("with no data offers the current UTC month and shows zeros and empty panels", () => {
+  it("with no data offers the current local month and shows zeros and empty panels", () => {
     const root = mount(<AnalysisPage data={data()} />).container;
-    expect(texts(root, "option")).toEqual(["März 2026"]);
-    expect(root.querySelector(".period-heading")?.textContent).toBe("März 20260 Verkäufe");
+    expect(texts(root, "option")).toEqual(["April 2026"]);
+    expect(root.querySelector(".period-heading")?.textContent).toBe("April 20260 Verkäufe");
     expect(texts(root, ".metric-value")).toEqual([`0,00${NBSP}€`, `0,00${NBSP}€`, `0,00${NBSP}€`]);
     expect(root.querySelector(".empty-state h3")?.textContent).toBe("Noch keine Einträge in diesem Monat");
     expect(texts(root, ".analytics-grid .muted")).toEqual(["Noch keine Daten für diese Auswertung.", "Noch keine Daten für diese Auswertung."]);
@@ -50,7 +51,7 @@ describe("the analysis", () => {
       expenses: [expense({ amountCents: 300, incurredAt: "2026-02-01" })],
     });
     const root = mount(<AnalysisPage data={d} />).container;
-    expect(texts(root, "option")).toEqual(["März 2026", "Februar 2026"]);
+    expect(texts(root, "option")).toEqual(["April 2026", "Februar 2026"]);
     expect(root.querySelector(".empty-state")).not.toBeNull();
     expect(texts(root, ".age-panel .mono")).toEqual(["0", "0", "1"]);
 
@@ -64,7 +65,7 @@ describe("the analysis", () => {
   });
 
   it("shows expenses alone without the empty state", () => {
-    const root = mount(<AnalysisPage data={data({ expenses: [expense({ amountCents: 1250, incurredAt: "2026-03-31" })] })} />).container;
+    const root = mount(<AnalysisPage data={data({ expenses: [expense({ amountCents: 1250, incurredAt: "2026-04-01" })] })} />).container;
     expect(texts(root, ".metric-value")).toEqual([`0,00${NBSP}€`, `12,50${NBSP}€`, `-12,50${NBSP}€`]);
     expect(root.querySelector(".period-heading span")?.textContent).toBe("0 Verkäufe");
     expect(root.querySelector(".empty-state")).toBeNull();

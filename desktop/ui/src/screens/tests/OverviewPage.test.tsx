@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-// The overview rendered from data: the UTC month of its figures, the tiles chosen in the
+// The overview rendered from data: the local month of its figures, the tiles chosen in the
 // settings, the chart or its empty state, the wording of the steps and the latest changes.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act } from "react";
@@ -11,7 +11,7 @@ import type { LoadDataResult } from "../../types";
 const NBSP = "\u00a0";
 
 beforeEach(() => {
-  // 23:30 UTC on 31 March is already 1 April in Berlin: figures and label stay in March.
+  // 23:30 UTC on 31 March is already 1 April in Berlin, where the test runs: figures and label are April's.
   vi.useFakeTimers({ toFake: ["Date"] });
   vi.setSystemTime(new Date("2026-03-31T23:30:00Z"));
 });
@@ -38,7 +38,7 @@ const sold = article({ id: "a1", name: "Wollmantel", status: "Verkauft", purchas
 const marchSale = sale({ id: "s1", articleId: "a1", soldAt: "2026-03-31", salePriceCents: 7900 });
 
 describe("the overview", () => {
-  it("counts and labels the UTC month", () => {
+  it("counts and labels the local month", () => {
     const root = render(
       data({
         articles: [sold, article({ id: "a2", status: "Online", purchasePriceCents: 900 }), article({ id: "a3", status: "Im Bestand", purchasePriceCents: 6100 })],
@@ -46,12 +46,12 @@ describe("the overview", () => {
         expenses: [expense({ amountCents: 1000, incurredAt: "2026-03-02" })],
       }),
     );
-    expect(root.querySelector(".period-label")?.textContent).toBe("März 2026");
+    expect(root.querySelector(".period-label")?.textContent).toBe("April 2026");
     expect(texts(root, ".metric-label")).toEqual(["Ergebnis diesen Monat", "Investiertes Kapital", "Artikelstatus"]);
-    expect(texts(root, ".metric-value")).toEqual([`41,00${NBSP}€`, `70,00${NBSP}€`, "1 / 1 / 1"]);
-    expect(texts(root, ".bar-label")).toEqual(["Okt", "Nov", "Dez", "Jan", "Feb", "Mär"]);
-    expect(texts(root, ".sr-only td").at(-1)).toBe(`41,00${NBSP}€`);
-    expect(root.querySelector(".bar-column:last-child .bar")?.getAttribute("title")).toBe(`Mär: 41,00${NBSP}€`);
+    expect(texts(root, ".metric-value")).toEqual([`972,00${NBSP}€`, `70,00${NBSP}€`, "1 / 1 / 1"]);
+    expect(texts(root, ".bar-label")).toEqual(["Nov", "Dez", "Jan", "Feb", "Mär", "Apr"]);
+    expect(texts(root, ".sr-only td").slice(-2)).toEqual([`41,00${NBSP}€`, `972,00${NBSP}€`]);
+    expect(root.querySelector(".bar-column:last-child .bar")?.getAttribute("title")).toBe(`Apr: 972,00${NBSP}€`);
   });
 
   it.each([
@@ -80,8 +80,8 @@ describe("the overview", () => {
   it("draws a month with a loss as a red full bar", () => {
     const root = render(data({ expenses: [expense({ amountCents: 500, incurredAt: "2026-02-10" })] }));
     const bars = [...root.querySelectorAll<HTMLElement>(".bar")];
-    expect(bars[4].className).toBe("bar negative");
-    expect(bars[4].style.height).toBe("100%");
+    expect(bars[3].className).toBe("bar negative");
+    expect(bars[3].style.height).toBe("100%");
   });
 
   it.each([

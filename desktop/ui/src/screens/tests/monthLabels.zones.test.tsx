@@ -7,7 +7,7 @@ import { OverviewPage } from "../OverviewPage";
 import { AnalysisPage } from "../AnalysisPage";
 import { mount } from "../../components/tests/dom";
 import { article, data, sale } from "../../tests/fixtures";
-import { BERLIN_FIRST_AT_0030, LOS_ANGELES_EVENING } from "../../tests/instants";
+import { BERLIN_FIRST_AT_0030, LOS_ANGELES_EVENING, testZone } from "../../tests/instants";
 
 const NBSP = "\u00a0";
 
@@ -24,10 +24,13 @@ const books = data({
   ],
 });
 
-const cases = [
-  { at: BERLIN_FIRST_AT_0030, label: "März 2026", result: `31,00${NBSP}€` },
-  { at: LOS_ANGELES_EVENING, label: "April 2026", result: `4,00${NBSP}€` },
-];
+// The local month at each instant: Berlin has reached 1 April at both, Los Angeles is still on 31 March.
+const march = { label: "März 2026", result: `31,00${NBSP}€` };
+const april = { label: "April 2026", result: `4,00${NBSP}€` };
+const cases = [BERLIN_FIRST_AT_0030, LOS_ANGELES_EVENING].map((at) => ({
+  at,
+  ...{ "Europe/Berlin": april, "America/Los_Angeles": march }[testZone()],
+}));
 
 describe("the month on screen", () => {
   it.each(cases)("at $at the overview labels and counts $label", ({ at, label, result }) => {

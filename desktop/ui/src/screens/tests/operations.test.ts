@@ -13,6 +13,7 @@ import {
 } from "../operations/expenses";
 import { checkTaskForm, isOverdue, shownTasks, taskFigures } from "../operations/tasks";
 import { isCalendarDate } from "../operations/formRules";
+import { UNREADABLE_DATE } from "../../lib/dateInputs";
 
 let n = 0;
 function expense(incurredAt: string, category: ExpenseCategory, amountCents: number): Expense {
@@ -174,6 +175,7 @@ describe("the task form check", () => {
     ["a title of 100 umlauts", { title: "ö".repeat(100) }, "Aufgabe ist zu lang (höchstens 160 Zeichen, Umlaute zählen doppelt)."],
     ["a due date that is a word", { dueAt: "morgen" }, "Bitte ein gültiges Fälligkeitsdatum eingeben."],
     ["a due date of 31 April", { dueAt: "2025-04-31" }, "Bitte ein gültiges Fälligkeitsdatum eingeben."],
+    ["a due date the browser could not read", { dueAt: UNREADABLE_DATE }, "Bitte ein gültiges Fälligkeitsdatum eingeben."],
     ["a note of 1001 characters", { note: "n".repeat(1001) }, "Notiz ist zu lang (höchstens 1000 Zeichen, Umlaute zählen doppelt)."],
     ["a note of 501 umlauts", { note: "ß".repeat(501) }, "Notiz ist zu lang (höchstens 1000 Zeichen, Umlaute zählen doppelt)."],
   ])("refuses %s", (_name, patch, message) => {
