@@ -549,7 +549,7 @@ describe("the setup checked by axe-core", { skip: missing ?? false }, () => {
       ]);
       await expectNoViolations(page, steps, ` at ${size.width} pixels`);
       // The next window size starts on a new book again.
-      await call(s, "update_settings", { patch: { onboarded: false } });
+      await call(s, "update_settings", { patch: { ...onboarded, onboarded: false } });
     });
   }
 });
