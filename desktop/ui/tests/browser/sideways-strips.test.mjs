@@ -1,7 +1,9 @@
-// The ledger strip from the keyboard in chromium against the real core: where the window is too
-// narrow for its five steps it scrolls sideways, and then it is a stop of Tab by its own tab
-// index, Tab reaches it and the arrow keys scroll it, on the overview and in the article drawer.
-// Where it fits it is no stop of Tab.
+// The boxes that scroll sideways on a narrow window, from the keyboard, in chromium against the
+// real core. The ledger strip holds no control: where the window is too narrow for its five steps
+// it is a stop of Tab by its own tab index, Tab reaches it and the arrow keys scroll it, on the
+// overview and in the article drawer; where it fits it is no stop of Tab. The article table is
+// reached through the buttons of its rows, and the arrow keys scroll it from there to its last
+// column.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { openSession, seedExamples, skipReason } from "./session.mjs";
@@ -11,7 +13,7 @@ const missing = skipReason();
 // More presses than the frame has controls before the strip, so a strip Tab never reaches fails.
 const TAB_BOUND = 60;
 
-describe("the ledger strip from the keyboard", { skip: missing ?? false }, () => {
+describe("the sideways-scrolling strips from the keyboard", { skip: missing ?? false }, () => {
   let s;
   let page;
   before(async () => {
@@ -96,6 +98,34 @@ describe("the ledger strip from the keyboard", { skip: missing ?? false }, () =>
       await expectScrolledByKeys(strip, `drawer at ${width} pixels`);
     });
   }
+
+  test("at 320 pixels Tab reaches the article table and the arrow keys scroll it to its last column", async () => {
+    await resize(320, 640);
+    await s.open();
+    await page.locator(".app-shell").waitFor();
+    await page.getByRole("button", { name: "Navigation öffnen" }).click();
+    await page.waitForFunction(() => document.querySelector(".sidebar").getBoundingClientRect().x === 0);
+    await page.getByRole("navigation", { name: "Hauptnavigation" }).getByRole("button", { name: "Artikel" }).click();
+    const table = page.locator(".table-scroll");
+    await table.locator(".table-link").first().waitFor();
+    assert.ok((await scrollOf(table)).most > 0, "the table does not scroll sideways at 320 pixels");
+
+    let presses = 0;
+    while (!(await page.evaluate(() => document.activeElement?.classList.contains("table-link"))) && presses++ < TAB_BOUND) {
+      await page.keyboard.press("Tab");
+    }
+    assert.ok(presses <= TAB_BOUND, "Tab never reaches a row of the table");
+    for (let i = 0; i < 40 && (await scrollOf(table)).left < (await scrollOf(table)).most - 1; i++) {
+      await page.keyboard.press("ArrowRight");
+    }
+    const end = await scrollOf(table);
+    assert.ok(end.left >= end.most - 1, `the arrow keys stop at ${end.left} of ${end.most}`);
+    const lastColumnInSight = await table.locator("td.row-open").first().evaluate((cell) => {
+      const box = cell.closest(".table-scroll").getBoundingClientRect();
+      return cell.getBoundingClientRect().right <= box.right + 0.5;
+    });
+    assert.ok(lastColumnInSight, "the last column is not in sight after scrolling");
+  });
 
   test("at 1280 pixels the strips fit and Tab passes them by", async () => {
     await resize(1280, 820);
