@@ -133,6 +133,7 @@ export function ArticlesPage({ data, onCreate, onSelect, action, busy }: Article
           <ArticleTable hits={hits} sales={data.sales} onSelect={onSelect} />
         ) : articles.length === 0 ? (
           <EmptyState
+            level={2}
             title="Dein Bestand beginnt hier"
             body="Erfasse deinen ersten Artikel. Preise und Kosten kannst du später ergänzen."
             action={
@@ -143,6 +144,7 @@ export function ArticlesPage({ data, onCreate, onSelect, action, busy }: Article
           />
         ) : (
           <EmptyState
+            level={2}
             title="Keine passenden Artikel"
             body="Passe Suche oder Filter an, um Artikel zu finden."
             action={

@@ -328,7 +328,7 @@ describe("the list", () => {
   it("with no articles invites the first one", () => {
     let created = 0;
     show(data([]), { onCreate: () => created++ });
-    expect(text(".empty-state h3")).toBe("Dein Bestand beginnt hier");
+    expect(text(".empty-state h2")).toBe("Dein Bestand beginnt hier");
     click(button("Artikel erfassen"));
     click(button("Neuer Artikel"));
     expect(created).toBe(2);
@@ -340,7 +340,7 @@ describe("the list", () => {
     choose("Status", "Online");
     choose("Zeitraum", "Letzte 30 Tage");
     choose("Sortieren", "Preis absteigend");
-    expect(text(".empty-state h3")).toBe("Keine passenden Artikel");
+    expect(text(".empty-state h2")).toBe("Keine passenden Artikel");
     click(button("Filter zurücksetzen"));
     expect(search().value).toBe("");
     expect(controls()).toEqual(["Alle Status", "Alle Plattformen", "Alle Kategorien", "Jeder Zeitraum", "Preis absteigend"]);
