@@ -149,7 +149,11 @@ export function ArticleDrawer(props: ArticleDrawerProps) {
       </div>
 
       {confirmingArchive && actions.archive && (
-        <Confirmation className="inline-confirm" label="Archivierung bestätigen">
+        <Confirmation
+          className="inline-confirm"
+          label="Archivierung bestätigen"
+          onCancel={() => setConfirmingArchive(false)}
+        >
           <strong>Artikel archivieren?</strong>
           <p>Der Artikel bleibt im Verlauf und in Exporten erhalten.</p>
           <div className="form-footer-buttons">

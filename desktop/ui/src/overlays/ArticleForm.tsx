@@ -210,7 +210,7 @@ export function ArticleForm({ article, platforms, onSave, onClose, busy }: Artic
       </form>
 
       {confirming && (
-        <Confirmation className="inline-confirm" label="Ungespeicherte Änderungen">
+        <Confirmation className="inline-confirm" label="Ungespeicherte Änderungen" onCancel={() => setConfirming(false)}>
           <strong>Änderungen verwerfen?</strong>
           <p>Deine Eingaben sind noch nicht gespeichert.</p>
           <div className="form-footer-buttons">

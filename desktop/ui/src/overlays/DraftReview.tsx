@@ -70,7 +70,7 @@ export function DraftReview({ draft, onClose, action, busy }: DraftReviewProps) 
         </div>
       </div>
       {confirming && (
-        <Confirmation className="inline-confirm" label="Entwurf verwerfen">
+        <Confirmation className="inline-confirm" label="Entwurf verwerfen" onCancel={() => setConfirming(false)}>
           <strong>Entwurf verwerfen?</strong>
           <p>Dieser Entwurf wird aus dem Eingang entfernt.</p>
           <div className="form-footer-buttons">

@@ -203,7 +203,7 @@ describe("the keyboard path", { skip: missing ?? false }, () => {
     assert.notEqual((await settledFocus()).name, "body");
   });
 
-  test("every confirmation takes the focus and gives it back to the control that asked", async () => {
+  test("every confirmation takes the focus, backs out on its first button or Escape and gives the focus back", async () => {
     await resize(1280, 820);
     // The confirmation (by its label), how to open it, the asking control, the first button inside.
     const cases = [
@@ -263,17 +263,20 @@ describe("the keyboard path", { skip: missing ?? false }, () => {
     const seen = [];
     for (const [label, open, first] of cases) {
       const asker = await open();
-      await asker.focus();
-      await page.keyboard.press("Enter");
-      const confirm = page.getByRole("alertdialog", { name: label });
-      await confirm.waitFor({ timeout: 10000 }).catch(async (e) => {
-        throw new Error(`${label}: ${e.message.split("\n")[0]} ${JSON.stringify(await focused())}`);
-      });
-      const taken = await focused();
-      await page.keyboard.press("Enter"); // the first button: back out
-      await confirm.waitFor({ state: "detached" });
-      const back = await asker.evaluate((el) => el === document.activeElement);
-      seen.push([label, taken.name, taken.where, back]);
+      // Backed out once with its first button, once with Escape: either way only the question goes.
+      for (const backOut of ["Enter", "Escape"]) {
+        await asker.focus();
+        await page.keyboard.press("Enter");
+        const confirm = page.getByRole("alertdialog", { name: label });
+        await confirm.waitFor();
+        const taken = await focused();
+        const dialogs = await page.getByRole("dialog").count();
+        await page.keyboard.press(backOut);
+        await confirm.waitFor({ state: "detached" });
+        const back = await asker.evaluate((el) => el === document.activeElement);
+        const stayed = (await page.getByRole("dialog").count()) === dialogs;
+        seen.push([label, backOut, taken.name, taken.where, back, stayed]);
+      }
       if (label === "Ungespeicherte Änderungen") {
         // The form still holds the typed name: closing it asks again, and this time it is dropped.
         await page.keyboard.press("Escape");
@@ -284,7 +287,10 @@ describe("the keyboard path", { skip: missing ?? false }, () => {
     }
     assert.deepEqual(
       seen,
-      cases.map(([label, , first]) => [label, first, label, true]),
+      cases.flatMap(([label, , first]) => [
+        [label, "Enter", first, label, true, true],
+        [label, "Escape", first, label, true, true],
+      ]),
     );
   });
 

@@ -80,7 +80,11 @@ export function BulkPanel(props: BulkPanelProps) {
       )}
 
       {confirmOpen && (
-        <Confirmation className="operation-confirm" label="Sammelarchivierung bestätigen">
+        <Confirmation
+          className="operation-confirm"
+          label="Sammelarchivierung bestätigen"
+          onCancel={props.onCancelArchive}
+        >
           <p>{selected.length} Artikel archivieren? Sie bleiben im Verlauf und Backup.</p>
           <div className="operation-confirm-buttons">
             <button type="button" className="button button-secondary" onClick={props.onCancelArchive}>

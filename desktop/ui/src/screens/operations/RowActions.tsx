@@ -26,7 +26,7 @@ interface DeleteConfirmProps {
 
 export function DeleteConfirm({ question, busy, onCancel, onConfirm }: DeleteConfirmProps) {
   return (
-    <Confirmation className="operation-confirm" label={question}>
+    <Confirmation className="operation-confirm" label={question} onCancel={onCancel}>
       <span>{question}</span>
       <div className="operation-confirm-buttons">
         <button type="button" className="button button-secondary" onClick={onCancel}>
