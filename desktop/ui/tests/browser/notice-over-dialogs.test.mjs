@@ -2,7 +2,8 @@
 // closed. In chromium against the real core, at 1280, 375 and 320 pixels, with such a notice
 // shown: every dialog, form and the drawer is opened, and its main button must be the element at
 // its own centre (a press there reaches it, not the notice), no part of the dialog's box may lie
-// under the notice, and the notice is still there.
+// under the notice, and the notice is still there. On the page itself, the last button can be
+// scrolled clear of the notice.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { loadData, openSession, seedExamples, skipReason } from "./session.mjs";
@@ -169,17 +170,14 @@ describe("a notice beside the open dialogs", { skip: missing ?? false }, () => {
     });
   }
 
-  test("at 320 × 640 the inline expense form's button is brought above the notice when it takes the focus", async () => {
+  test("at 320 × 640 the page's last button scrolls clear of the notice its own press left", async () => {
     await resize(320, 640);
-    await show("Betriebsausgaben");
-    await page.getByRole("button", { name: "Ausgabe erfassen" }).click();
-    const save = page.locator("form.operation-form").getByRole("button", { name: "Speichern" });
-    await page.locator("#expense-title").waitFor();
-    // Tab from the note field, the form's last field, as a keyboard user reaches it.
-    await page.locator("#expense-note").focus();
-    await page.keyboard.press("Tab");
-    await page.keyboard.press("Tab");
-    assert.equal(await save.evaluate((el) => el === document.activeElement), true);
+    await show("Einstellungen");
+    const save = page.getByRole("button", { name: "Einstellungen speichern" });
+    await save.click();
+    await page.locator(".notice", { hasText: "Einstellungen gespeichert." }).waitFor();
+    // Scrolled as far down as the page goes, the button is where a second press must reach it.
+    await page.evaluate(() => window.scrollTo(0, document.scrollingElement.scrollHeight));
     const covered = await save.evaluate((el) => {
       const r = el.getBoundingClientRect();
       const hit = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
