@@ -2,7 +2,7 @@
 // bar, banners, the current page and the overlays that float above it. The page keeps no data
 // of its own beyond the last load_data answer.
 
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import type { Article, Draft, Sale, SettingsPatch } from "../types";
 import { backend } from "../backend";
 import { articlesById, historyOfArticle, salesById, salesOfArticle } from "../lib/bookIndex";
@@ -28,6 +28,7 @@ import { LoadingView } from "./LoadingView";
 import { Sidebar } from "./Sidebar";
 import { TopBar } from "./TopBar";
 import { useFrameData } from "./useFrameData";
+import { useFocusRescue } from "./useFocusRescue";
 import type { PageKey } from "./pages";
 
 export function AppShell() {
@@ -41,6 +42,8 @@ export function AppShell() {
   const [cancellationSale, setCancellationSale] = useState<Sale | null>(null);
   const [draft, setDraft] = useState<Draft | null>(null);
   const [sidebarOpen, setSidebarOpen] = useState(false);
+  const menuButton = useRef<HTMLButtonElement>(null);
+  useFocusRescue(busy);
 
   const showNotice = useCallback((text: string) => setNotice(text), [setNotice]);
   const clearError = useCallback(() => setError(""), [setError]);
@@ -146,11 +149,19 @@ export function AppShell() {
   // Inside the frame every dialog can show the error text, which it would otherwise cover.
   const frame = (
     <div className="app-shell">
-      <Sidebar page={page} open={sidebarOpen} onNavigate={navigate} />
+      <Sidebar
+        page={page}
+        open={sidebarOpen}
+        onNavigate={navigate}
+        onClose={() => setSidebarOpen(false)}
+        menuButton={menuButton}
+      />
       <div className="main-column">
         <TopBar
           page={page}
           draftCount={data.drafts.length}
+          sidebarOpen={sidebarOpen}
+          menuButton={menuButton}
           onToggleSidebar={() => setSidebarOpen((open) => !open)}
           onReviewDraft={() => setDraft(data.drafts[0] ?? null)}
           onNewArticle={() => setFormTarget("new")}

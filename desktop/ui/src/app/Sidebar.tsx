@@ -1,18 +1,62 @@
-// The navigation column: brand, the seven pages and the privacy line.
+// The navigation column: brand, the seven pages and the privacy line. Below 850 pixels it slides
+// in over the page from the menu button: while it is closed there it is inert, out of sight and
+// out of the Tab order; opening it puts the focus on the current page's button, and closing it
+// (a page chosen, Escape, the menu button) gives the focus back to the menu button.
 
+import { useEffect, useRef, useSyncExternalStore, type RefObject } from "react";
 import { Shield } from "lucide-react";
+import { topDialog } from "../components/Dialog";
 import { productIcon } from "./LoadingView";
 import { pages, type PageKey } from "./pages";
+
+// The width at which the stylesheet moves the sidebar out of the flow.
+const NARROW = "(max-width: 850px)";
+const narrowQuery = () => (typeof window.matchMedia === "function" ? window.matchMedia(NARROW) : null);
+function subscribeNarrow(onChange: () => void) {
+  const query = narrowQuery();
+  query?.addEventListener("change", onChange);
+  return () => query?.removeEventListener("change", onChange);
+}
+const isNarrow = () => narrowQuery()?.matches ?? false;
 
 interface SidebarProps {
   page: PageKey;
   open: boolean;
   onNavigate: (page: PageKey) => void;
+  onClose: () => void;
+  menuButton: RefObject<HTMLButtonElement | null>;
 }
 
-export function Sidebar({ page, open, onNavigate }: SidebarProps) {
+export function Sidebar({ page, open, onNavigate, onClose, menuButton }: SidebarProps) {
+  const asideRef = useRef<HTMLElement>(null);
+  const wasOpen = useRef(false);
+  const narrow = useSyncExternalStore(subscribeNarrow, isNarrow, () => false);
+
+  useEffect(() => {
+    const aside = asideRef.current;
+    if (open) {
+      aside?.querySelector<HTMLElement>('[aria-current="page"]')?.focus();
+    } else if (wasOpen.current) {
+      const active = document.activeElement;
+      if (active === null || active === document.body || aside?.contains(active)) menuButton.current?.focus();
+    }
+    wasOpen.current = open;
+  }, [open, menuButton]);
+
+  useEffect(() => {
+    if (!open) return;
+    const onKey = (event: KeyboardEvent) => {
+      // A dialog opened above the page answers Escape itself.
+      if (event.key !== "Escape" || topDialog()) return;
+      event.preventDefault();
+      onClose();
+    };
+    document.addEventListener("keydown", onKey);
+    return () => document.removeEventListener("keydown", onKey);
+  }, [open, onClose]);
+
   return (
-    <aside className={open ? "sidebar sidebar-open" : "sidebar"}>
+    <aside ref={asideRef} className={open ? "sidebar sidebar-open" : "sidebar"} inert={narrow && !open}>
       <div className="brand">
         <img className="brand-logo" src={productIcon} alt="" aria-hidden="true" />
         <div className="brand-text">

@@ -1,21 +1,32 @@
 // The bar above the page: menu button for narrow windows, breadcrumb, waiting drafts and the
 // button that records a new article.
 
+import type { RefObject } from "react";
 import { ChevronRight, Menu, Plus } from "lucide-react";
 import type { PageKey } from "./pages";
 
 interface TopBarProps {
   page: PageKey;
   draftCount: number;
+  sidebarOpen: boolean;
+  menuButton: RefObject<HTMLButtonElement | null>;
   onToggleSidebar: () => void;
   onReviewDraft: () => void;
   onNewArticle: () => void;
 }
 
-export function TopBar({ page, draftCount, onToggleSidebar, onReviewDraft, onNewArticle }: TopBarProps) {
+export function TopBar(props: TopBarProps) {
+  const { page, draftCount, sidebarOpen, menuButton, onToggleSidebar, onReviewDraft, onNewArticle } = props;
   return (
     <header className="topbar">
-      <button type="button" className="icon-button mobile-menu" aria-label="Navigation öffnen" onClick={onToggleSidebar}>
+      <button
+        ref={menuButton}
+        type="button"
+        className="icon-button mobile-menu"
+        aria-label="Navigation öffnen"
+        aria-expanded={sidebarOpen}
+        onClick={onToggleSidebar}
+      >
         <Menu size={20} aria-hidden="true" />
       </button>
       <div className="breadcrumb">

@@ -1,7 +1,7 @@
 // Modal dialog and drawer: keeps the keyboard inside its box, closes on Escape and on a press on
-// the backdrop, and hands the focus back to where it came from. Each open dialog listens on its
-// own, so Escape closes every dialog that is open at that moment. The topmost open dialog shows
-// the frame's error text, which the overlay would otherwise hide.
+// the backdrop, and hands the focus back to where it came from. Only the topmost open dialog
+// answers the keyboard, so Escape in a dialog above the drawer leaves the drawer open. The topmost
+// open dialog shows the frame's error text, which the overlay would otherwise hide.
 
 import { useEffect, useId, useRef, type ReactNode } from "react";
 import { X } from "lucide-react";
@@ -15,14 +15,31 @@ interface DialogProps {
   drawer?: boolean;
 }
 
-const CONTROLS = new Set(["BUTTON", "INPUT", "SELECT", "TEXTAREA"]);
+const FIELDS = new Set(["INPUT", "SELECT", "TEXTAREA"]);
+const CONTROLS = new Set(["BUTTON", ...FIELDS]);
 
 // Walks the box in document order; a selector list is not relied on for the order.
 function controls(box: HTMLElement, pick: (el: HTMLElement) => boolean): HTMLElement[] {
   return Array.from(box.querySelectorAll<HTMLElement>("*")).filter(pick);
 }
-const isFirstFocus = (el: HTMLElement) => el.hasAttribute("autofocus") || CONTROLS.has(el.tagName);
 const isTabStop = (el: HTMLElement) => CONTROLS.has(el.tagName) && !(el as HTMLButtonElement).disabled;
+
+/** Where the focus goes in a box: a marked element, else the first field (a dialog that asks for
+ *  input is typed into at once), else the first control, which is the close button. */
+export function firstFocusIn(box: HTMLElement): HTMLElement | undefined {
+  const stops = controls(box, (el) => el.hasAttribute("autofocus") || isTabStop(el));
+  return (
+    stops.find((el) => el.hasAttribute("autofocus")) ?? stops.find((el) => FIELDS.has(el.tagName)) ?? stops[0]
+  );
+}
+
+// The boxes of the open dialogs, oldest first; the last one is on top.
+const openBoxes: HTMLElement[] = [];
+
+/** The box of the topmost open dialog, if any. */
+export function topDialog(): HTMLElement | null {
+  return openBoxes[openBoxes.length - 1] ?? null;
+}
 
 export function Dialog({ title, children, onClose, wide = false, drawer = false }: DialogProps) {
   const boxRef = useRef<HTMLDivElement>(null);
@@ -34,15 +51,19 @@ export function Dialog({ title, children, onClose, wide = false, drawer = false 
   useEffect(() => {
     const box = boxRef.current;
     const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    if (box) controls(box, isFirstFocus)[0]?.focus();
+    if (box) {
+      openBoxes.push(box);
+      firstFocusIn(box)?.focus();
+    }
 
     const onKey = (event: KeyboardEvent) => {
+      if (!box || topDialog() !== box) return;
       if (event.key === "Escape") {
         event.preventDefault();
         onCloseRef.current();
         return;
       }
-      if (event.key !== "Tab" || !box) return;
+      if (event.key !== "Tab") return;
       const stops = controls(box, isTabStop);
       if (stops.length === 0) return;
       const first = stops[0];
@@ -58,6 +79,8 @@ export function Dialog({ title, children, onClose, wide = false, drawer = false 
     document.addEventListener("keydown", onKey);
     return () => {
       document.removeEventListener("keydown", onKey);
+      const index = box ? openBoxes.indexOf(box) : -1;
+      if (index >= 0) openBoxes.splice(index, 1);
       previous?.focus();
     };
   }, []);
@@ -85,7 +108,7 @@ export function Dialog({ title, children, onClose, wide = false, drawer = false 
             onClose={() => {
               frameError.clear();
               // The button goes with the message; the focus stays inside the box.
-              if (boxRef.current) controls(boxRef.current, isFirstFocus)[0]?.focus();
+              if (boxRef.current) firstFocusIn(boxRef.current)?.focus();
             }}
           />
         )}

@@ -2,11 +2,12 @@
 // sell, ship, the next status, return or cancel a sale, archive. The sale dialogs belong to the
 // frame; the drawer only hands it the sale to open them for.
 
-import { useState, type ReactNode } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
 import { Archive, Undo2 } from "lucide-react";
 import type { Article, HistoryEvent, Sale } from "../types";
 import type { RunAction } from "../app/useFrameData";
 import { backend } from "../backend";
+import { Confirmation } from "../components/Confirmation";
 import { Dialog } from "../components/Dialog";
 import { LedgerStrip } from "../components/LedgerStrip";
 import { StatusPill } from "../components/StatusPill";
@@ -36,10 +37,24 @@ export function ArticleDrawer(props: ArticleDrawerProps) {
   const result = drawerResult(article, activeSale);
   const actions = drawerActions(article, activeSale);
 
+  // After a status change the button pressed may be gone ("Weiter zu Bezahlt" leaves a paid
+  // article with "Versand erfassen"): the focus goes to the last button of the row, the next step.
+  const actionsRef = useRef<HTMLDivElement>(null);
+  const [moved, setMoved] = useState(false);
+  useEffect(() => {
+    if (!moved) return;
+    setMoved(false);
+    const active = document.activeElement;
+    if (active === null || active === document.body) {
+      const buttons = actionsRef.current?.querySelectorAll<HTMLElement>("button:not(:disabled)");
+      buttons?.[buttons.length - 1]?.focus();
+    }
+  }, [moved]);
+
   const moveOn = async () => {
     if (!actions.next) return;
     const next = actions.next;
-    await action(() => backend.changeStatus(article.id, next), `Status: ${next}`);
+    if (await action(() => backend.changeStatus(article.id, next), `Status: ${next}`)) setMoved(true);
   };
   const archive = async () => {
     if (await action(() => backend.changeStatus(article.id, "Archiviert"), "Artikel archiviert.")) onClose();
@@ -66,7 +81,7 @@ export function ArticleDrawer(props: ArticleDrawerProps) {
           </small>
         </div>
 
-        <div className="detail-actions">
+        <div ref={actionsRef} className="detail-actions">
           <button type="button" className="button button-secondary" onClick={onEdit}>
             Bearbeiten
           </button>
@@ -134,7 +149,11 @@ export function ArticleDrawer(props: ArticleDrawerProps) {
       </div>
 
       {confirmingArchive && actions.archive && (
-        <div className="inline-confirm" role="alertdialog" aria-label="Archivierung bestätigen">
+        <Confirmation
+          className="inline-confirm"
+          label="Archivierung bestätigen"
+          onCancel={() => setConfirmingArchive(false)}
+        >
           <strong>Artikel archivieren?</strong>
           <p>Der Artikel bleibt im Verlauf und in Exporten erhalten.</p>
           <div className="form-footer-buttons">
@@ -145,7 +164,7 @@ export function ArticleDrawer(props: ArticleDrawerProps) {
               Archivieren
             </button>
           </div>
-        </div>
+        </Confirmation>
       )}
     </Dialog>
   );

@@ -5,6 +5,7 @@ import { useEffect, useId, useRef, useState } from "react";
 import { useForm, type FieldErrors } from "react-hook-form";
 import { zodResolver } from "@hookform/resolvers/zod";
 import type { Article, ArticleInput } from "../types";
+import { Confirmation } from "../components/Confirmation";
 import { Dialog } from "../components/Dialog";
 import { isUnreadableDate, readingDateInputs } from "../lib/dateInputs";
 import {
@@ -46,7 +47,6 @@ export function ArticleForm({ article, platforms, onSave, onClose, busy }: Artic
   const [initial] = useState(() => initialValues(article));
   const [options] = useState(() => platformOptions(platforms, article?.platform ?? ""));
   const [confirming, setConfirming] = useState(false);
-  const confirmRef = useRef<HTMLDivElement>(null);
   const formRef = useRef<HTMLFormElement>(null);
   const idPrefix = useId();
   const idOf = (field: keyof ArticleFormValues) => `${idPrefix}-${field}`;
@@ -80,10 +80,6 @@ export function ArticleForm({ article, platforms, onSave, onClose, busy }: Artic
   useEffect(() => {
     focusField("name");
   }, []);
-
-  useEffect(() => {
-    if (confirming) confirmRef.current?.querySelector("button")?.focus();
-  }, [confirming]);
 
   // "Bitte Eingaben prüfen." stands under the name for the whole input (an amount above the
   // limit, say), so it goes with any edit after which the input passes, not only the name's.
@@ -222,7 +218,7 @@ export function ArticleForm({ article, platforms, onSave, onClose, busy }: Artic
       </form>
 
       {confirming && (
-        <div ref={confirmRef} className="inline-confirm" role="alertdialog" aria-label="Ungespeicherte Änderungen">
+        <Confirmation className="inline-confirm" label="Ungespeicherte Änderungen" onCancel={() => setConfirming(false)}>
           <strong>Änderungen verwerfen?</strong>
           <p>Deine Eingaben sind noch nicht gespeichert.</p>
           <div className="form-footer-buttons">
@@ -233,7 +229,7 @@ export function ArticleForm({ article, platforms, onSave, onClose, busy }: Artic
               Verwerfen
             </button>
           </div>
-        </div>
+        </Confirmation>
       )}
     </Dialog>
   );

@@ -5,6 +5,7 @@ import { Trash2 } from "lucide-react";
 import type { Draft } from "../types";
 import type { RunAction } from "../app/useFrameData";
 import { backend } from "../backend";
+import { Confirmation } from "../components/Confirmation";
 import { Dialog } from "../components/Dialog";
 import { formatMoney } from "../lib/money";
 
@@ -69,7 +70,7 @@ export function DraftReview({ draft, onClose, action, busy }: DraftReviewProps) 
         </div>
       </div>
       {confirming && (
-        <div className="inline-confirm" role="alertdialog" aria-label="Entwurf verwerfen">
+        <Confirmation className="inline-confirm" label="Entwurf verwerfen" onCancel={() => setConfirming(false)}>
           <strong>Entwurf verwerfen?</strong>
           <p>Dieser Entwurf wird aus dem Eingang entfernt.</p>
           <div className="form-footer-buttons">
@@ -80,7 +81,7 @@ export function DraftReview({ draft, onClose, action, busy }: DraftReviewProps) 
               Verwerfen
             </button>
           </div>
-        </div>
+        </Confirmation>
       )}
     </Dialog>
   );

@@ -27,6 +27,7 @@ import { DeleteConfirm, Figure, RowActions } from "./operations/RowActions";
 import "../styles/operations.css";
 import { FormEnd } from "./operations/FormEnd";
 import { useFormError } from "./operations/useFormError";
+import { useFormOpener } from "./operations/useFormOpener";
 
 export interface ExpensesPageProps {
   data: LoadDataResult;
@@ -60,11 +61,14 @@ export function ExpensesPage({ data, action, busy }: ExpensesPageProps) {
     return { shown: list, total: totalCents(list), sums: perCategory, largest: largestCategory(perCategory) };
   }, [data.expenses, period]);
 
+  const { formRef, remember, giveBack } = useFormOpener();
+
   const resetForm = () => {
     reset(emptyForm());
     setEditing(null);
     setOpen(false);
     setFormError("");
+    giveBack();
   };
   const openForm = (expense: Expense | null) => {
     reset(
@@ -82,6 +86,7 @@ export function ExpensesPage({ data, action, busy }: ExpensesPageProps) {
     setFormError("");
     setOpen(true);
     setFormKey((k) => k + 1);
+    remember();
   };
 
   const save = async (values: ExpenseFormValues) => {
@@ -134,7 +139,7 @@ export function ExpensesPage({ data, action, busy }: ExpensesPageProps) {
       </div>
 
       {open && (
-        <form key={formKey} className="panel operation-form" noValidate onSubmit={handleSubmit(save)}>
+        <form ref={formRef} key={formKey} className="panel operation-form" noValidate onSubmit={handleSubmit(save)}>
           <div className="operation-form-head">
             <h2>{editing ? "Ausgabe bearbeiten" : "Neue Ausgabe"}</h2>
             <button type="button" className="text-button" onClick={resetForm}>

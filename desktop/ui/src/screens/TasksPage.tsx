@@ -3,7 +3,7 @@
 // article. Every change goes through the frame's action wrapper; the form, the filter and an
 // open confirmation live only while the page is shown.
 
-import { useCallback, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useForm } from "react-hook-form";
 import { Check, Plus, Undo2 } from "lucide-react";
 import type { LoadDataResult, Task } from "../types";
@@ -19,6 +19,7 @@ import "../styles/operations.css";
 import { FormEnd } from "./operations/FormEnd";
 import { useFormError } from "./operations/useFormError";
 import { dateFieldText } from "../lib/dateInputs";
+import { useFormOpener } from "./operations/useFormOpener";
 
 export interface TasksPageProps {
   data: LoadDataResult;
@@ -53,11 +54,14 @@ export function TasksPage({ data, action, busy, openArticle }: TasksPageProps) {
   const shown = useMemo(() => shownTasks(data.tasks, filter), [data.tasks, filter]);
   const articles = articlesById(data.articles);
 
+  const { formRef, remember, giveBack } = useFormOpener();
+
   const resetForm = () => {
     reset(emptyForm());
     setEditing(null);
     setOpen(false);
     setFormError("");
+    giveBack();
   };
   const openForm = (task: Task | null) => {
     // An article removed meanwhile keeps its id here, so that saving tells the user it is gone.
@@ -66,6 +70,7 @@ export function TasksPage({ data, action, busy, openArticle }: TasksPageProps) {
     setFormError("");
     setOpen(true);
     setFormKey((k) => k + 1);
+    remember();
   };
 
   const save = async (values: TaskFormValues) => {
@@ -80,11 +85,28 @@ export function TasksPage({ data, action, busy, openArticle }: TasksPageProps) {
     if (done) resetForm();
   };
 
-  const toggle = (task: Task) => {
-    void (isOpenTask(task)
+  // A task ticked off leaves the list "Offen" with its toggle: the focus moves on to the toggle
+  // now in its place (the next task, or the last one), else to the filter.
+  const listRef = useRef<HTMLElement>(null);
+  const [leftAt, setLeftAt] = useState<{ id: string; index: number } | null>(null);
+  const toggle = async (task: Task, index: number) => {
+    const done = await (isOpenTask(task)
       ? action(() => backend.completeTask(task.id, true), "Aufgabe erledigt.")
       : action(() => backend.completeTask(task.id, false), "Aufgabe wieder geöffnet."));
+    if (done) setLeftAt({ id: task.id, index });
   };
+  useEffect(() => {
+    if (!leftAt) return;
+    setLeftAt(null);
+    const list = listRef.current;
+    const active = document.activeElement;
+    const lost = active === null || active === document.body;
+    // A task still listed keeps its own toggle; the frame gives the focus back to it.
+    if (!list || !lost || shown.some((t) => t.id === leftAt.id)) return;
+    const toggles = list.querySelectorAll<HTMLElement>(".operation-toggle");
+    const next = toggles[Math.min(leftAt.index, toggles.length - 1)] ?? list.querySelector<HTMLElement>("select");
+    next?.focus();
+  }, [leftAt, shown]);
 
   const remove = async (id: string) => {
     if (await action(() => backend.deleteTask(id), "Aufgabe gelöscht.")) setConfirming(null);
@@ -109,7 +131,7 @@ export function TasksPage({ data, action, busy, openArticle }: TasksPageProps) {
       </div>
 
       {open && (
-        <form key={formKey} className="panel operation-form" noValidate onSubmit={handleSubmit(save)}>
+        <form ref={formRef} key={formKey} className="panel operation-form" noValidate onSubmit={handleSubmit(save)}>
           <div className="operation-form-head">
             <h2>{editing ? "Aufgabe bearbeiten" : "Neue Aufgabe"}</h2>
             <button type="button" className="text-button" onClick={resetForm}>
@@ -160,7 +182,7 @@ export function TasksPage({ data, action, busy, openArticle }: TasksPageProps) {
         </form>
       )}
 
-      <section className="panel operation-list">
+      <section ref={listRef} className="panel operation-list">
         <div className="operation-list-head">
           <div>
             <h2>Arbeitsliste</h2>
@@ -182,7 +204,7 @@ export function TasksPage({ data, action, busy, openArticle }: TasksPageProps) {
           />
         ) : (
           <div className="operation-rows">
-            {shown.map((task) => {
+            {shown.map((task, index) => {
               const done = !isOpenTask(task);
               const articleName = task.articleId !== "" ? articles.get(task.articleId)?.name : undefined;
               return (
@@ -192,7 +214,7 @@ export function TasksPage({ data, action, busy, openArticle }: TasksPageProps) {
                     className="operation-toggle"
                     aria-label={done ? "Wieder öffnen" : "Als erledigt markieren"}
                     disabled={busy}
-                    onClick={() => toggle(task)}
+                    onClick={() => void toggle(task, index)}
                   >
                     {done ? <Undo2 size={15} aria-hidden="true" /> : <Check size={15} aria-hidden="true" />}
                   </button>

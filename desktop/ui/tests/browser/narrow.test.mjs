@@ -136,9 +136,12 @@ describe("the page at its breakpoints", { skip: missing ?? false }, () => {
 
   const row = (text) => page.locator(".table-link", { hasText: text });
   const drawer = () => page.getByRole("dialog", { name: "Artikeldetails" });
+  /** Escape closes the topmost overlay only: pressed once per open overlay. */
   const closeAll = async () => {
-    await page.keyboard.press("Escape");
-    await page.waitForFunction(() => document.querySelector(".overlay") === null);
+    for (let open = await page.locator(".overlay").count(); open > 0; open -= 1) {
+      await page.keyboard.press("Escape");
+      await page.waitForFunction((n) => document.querySelectorAll(".overlay").length < n, open);
+    }
   };
 
   test("at 375 pixels no screen scrolls sideways", async () => {

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
-// The dialog's focus rules: first control focused, Tab kept inside, Escape and the backdrop
-// close it, the focus goes back, and stacked dialogs each close on Escape; the frame's error
-// shown in the topmost open dialog.
+// The dialog's focus rules: the first field (else the first control) focused, Tab kept inside,
+// Escape and the backdrop close it, the focus goes back, and of stacked dialogs only the topmost
+// answers Escape; the frame's error shown in the topmost open dialog.
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { act, type ReactNode } from "react";
 import { Dialog } from "../Dialog";
@@ -23,7 +23,7 @@ function opener(): HTMLButtonElement {
 const label = () => document.activeElement?.getAttribute("aria-label") ?? document.activeElement?.textContent;
 
 describe("Dialog", () => {
-  it("focuses the first control, wraps Tab at both ends and skips disabled controls", () => {
+  it("wraps Tab at both ends and skips disabled controls", () => {
     opener();
     mount(
       <Dialog title="Test" onClose={() => {}}>
@@ -34,11 +34,58 @@ describe("Dialog", () => {
         </button>
       </Dialog>,
     );
-    expect(label()).toBe("Schließen");
+    expect(label()).toBe("Name");
+    document.querySelector<HTMLElement>('[aria-label="Schließen"]')!.focus();
     press("Tab", true);
     expect(label()).toBe("Speichern");
     press("Tab");
     expect(label()).toBe("Schließen");
+  });
+
+  // What the dialog holds, and what has the focus when it opens.
+  const firstFocusCases: [string, ReactNode, string][] = [
+    [
+      "a dialog that asks for input: its first field",
+      <>
+        <p>Text</p>
+        <input aria-label="Name der Ansicht" />
+        <button type="button">Speichern</button>
+      </>,
+      "Name der Ansicht",
+    ],
+    [
+      "a text area after a button counts as the first field",
+      <>
+        <button type="button">Zurück</button>
+        <textarea aria-label="Notiz" />
+      </>,
+      "Notiz",
+    ],
+    [
+      "a disabled field is passed over",
+      <>
+        <input aria-label="Gesperrt" disabled />
+        <select aria-label="Status" />
+      </>,
+      "Status",
+    ],
+    [
+      "no field: the close button",
+      <>
+        <p>Text</p>
+        <button type="button">Als Artikel speichern</button>
+      </>,
+      "Schließen",
+    ],
+  ];
+  it.each(firstFocusCases)("focuses on opening %s", (_case, children, expected) => {
+    opener();
+    mount(
+      <Dialog title="Test" onClose={() => {}}>
+        {children}
+      </Dialog>,
+    );
+    expect(label()).toBe(expected);
   });
 
   it("calls the newest onClose on Escape and gives the focus back when it closes", () => {
@@ -54,19 +101,25 @@ describe("Dialog", () => {
     expect(document.activeElement).toBe(button);
   });
 
-  it("closes every stacked dialog on one Escape", () => {
+  it("closes only the topmost of stacked dialogs on Escape, then the one below on the next", () => {
     opener();
     const drawer = vi.fn();
     const shipment = vi.fn();
-    mount(
+    const stack = (withShipment: boolean) => (
       <>
         <Dialog title="Artikeldetails" drawer onClose={drawer} />
-        <Dialog title="Versand erfassen" onClose={shipment} />
-      </>,
+        {withShipment && <Dialog title="Versand erfassen" onClose={shipment} />}
+      </>
     );
+    const view = mount(stack(true));
+    press("Escape");
+    expect(shipment).toHaveBeenCalledTimes(1);
+    expect(drawer).not.toHaveBeenCalled();
+    view.render(stack(false));
     press("Escape");
     expect(drawer).toHaveBeenCalledTimes(1);
     expect(shipment).toHaveBeenCalledTimes(1);
+    view.unmount();
   });
 
   it("closes on a press on the backdrop but not on one inside the box", () => {

@@ -2,6 +2,7 @@
 // or archive them at once. The screen owns the selection; this panel only shows and changes it.
 
 import type { Article } from "../../types";
+import { Confirmation } from "../../components/Confirmation";
 import { StatusPill } from "../../components/StatusPill";
 import { BULK_LIMIT, canBulkArchive, canBulkOnline } from "./articleList";
 
@@ -79,7 +80,11 @@ export function BulkPanel(props: BulkPanelProps) {
       )}
 
       {confirmOpen && (
-        <div className="operation-confirm" role="alertdialog" aria-label="Sammelarchivierung bestätigen">
+        <Confirmation
+          className="operation-confirm"
+          label="Sammelarchivierung bestätigen"
+          onCancel={props.onCancelArchive}
+        >
           <p>{selected.length} Artikel archivieren? Sie bleiben im Verlauf und Backup.</p>
           <div className="operation-confirm-buttons">
             <button type="button" className="button button-secondary" onClick={props.onCancelArchive}>
@@ -89,7 +94,7 @@ export function BulkPanel(props: BulkPanelProps) {
               Archivieren
             </button>
           </div>
-        </div>
+        </Confirmation>
       )}
     </section>
   );

@@ -2,6 +2,7 @@
 // the row shows in place when the trash can is pressed.
 
 import { Pencil, Trash2 } from "lucide-react";
+import { Confirmation } from "../../components/Confirmation";
 
 export function RowActions({ title, onEdit, onDelete }: { title: string; onEdit: () => void; onDelete: () => void }) {
   return (
@@ -25,7 +26,7 @@ interface DeleteConfirmProps {
 
 export function DeleteConfirm({ question, busy, onCancel, onConfirm }: DeleteConfirmProps) {
   return (
-    <div className="operation-confirm">
+    <Confirmation className="operation-confirm" label={question} onCancel={onCancel}>
       <span>{question}</span>
       <div className="operation-confirm-buttons">
         <button type="button" className="button button-secondary" onClick={onCancel}>
@@ -35,7 +36,7 @@ export function DeleteConfirm({ question, busy, onCancel, onConfirm }: DeleteCon
           Löschen
         </button>
       </div>
-    </div>
+    </Confirmation>
   );
 }
 

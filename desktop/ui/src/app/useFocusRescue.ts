@@ -1,0 +1,77 @@
+// When the control that had the focus goes away under it (removed, disabled or hidden by the
+// action it started), the browser leaves the focus on the page body, where the keyboard path
+// ends. The frame brings it back into the same screen: to that control once it can take the focus
+// again (a failed save enables its button again), else into the topmost open dialog, else to the
+// current page's heading. A press on an empty spot blurs a control that stays usable: that is the
+// user's choice and is left alone.
+
+import { useCallback, useEffect, useRef } from "react";
+import { firstFocusIn, topDialog } from "../components/Dialog";
+
+function usable(el: HTMLElement): boolean {
+  if (!el.isConnected || (el as HTMLButtonElement).disabled) return false;
+  return typeof el.checkVisibility === "function" ? el.checkVisibility({ visibilityProperty: true }) : true;
+}
+
+const focusLost = () => document.activeElement === null || document.activeElement === document.body;
+
+/** The sensible place when the control itself is gone: the topmost dialog, else the page's heading. */
+export function screenFocusTarget(): HTMLElement | null {
+  const box = topDialog();
+  if (box) return firstFocusIn(box) ?? null;
+  const target = document.querySelector<HTMLElement>("main h1") ?? document.querySelector<HTMLElement>("main");
+  // Headings take the focus only from the program, never from Tab.
+  if (target && !target.hasAttribute("tabindex")) target.tabIndex = -1;
+  return target;
+}
+
+export function useFocusRescue(busy: boolean) {
+  const lost = useRef<HTMLElement | null>(null);
+  const busyRef = useRef(busy);
+  busyRef.current = busy;
+
+  // `ending`: the action that disabled the control has finished, so a control still unusable is gone.
+  const check = useCallback((ending: boolean) => {
+    const control = lost.current;
+    if (!control) return;
+    if (!focusLost()) {
+      lost.current = null;
+      return;
+    }
+    if (usable(control)) {
+      lost.current = null;
+      control.focus();
+      return;
+    }
+    // Disabled while the action runs: wait for its end, when the control may come back.
+    if (!ending && busyRef.current && control.isConnected && (control as HTMLButtonElement).disabled) return;
+    lost.current = null;
+    screenFocusTarget()?.focus();
+  }, []);
+
+  useEffect(() => {
+    const onFocusOut = (event: FocusEvent) => {
+      const control = event.target;
+      if (event.relatedTarget !== null || !(control instanceof HTMLElement)) return;
+      // Still there and usable when it lost the focus: a press elsewhere, or the window left.
+      if (usable(control) && control.isConnected) {
+        // A removal in progress may still show the node as connected; look again after it.
+        setTimeout(() => {
+          if (!control.isConnected && focusLost()) {
+            lost.current = control;
+            check(false);
+          }
+        }, 0);
+        return;
+      }
+      lost.current = control;
+      setTimeout(() => check(false), 0);
+    };
+    document.addEventListener("focusout", onFocusOut);
+    return () => document.removeEventListener("focusout", onFocusOut);
+  }, [check]);
+
+  useEffect(() => {
+    if (!busy) check(true);
+  }, [busy, check]);
+}
