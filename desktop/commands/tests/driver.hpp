@@ -19,6 +19,11 @@ extern char** environ;
 
 namespace quorvel::testing {
 
+// One command line as kontavista-invoke reads it; `args` is the JSON argument object.
+inline std::string call(const std::string& cmd, const std::string& args = "{}") {
+  return R"({"cmd":")" + cmd + R"(","args":)" + args + "}";
+}
+
 // A fresh folder under the system's temporary folder, removed with the object.
 class TempFolder {
  public:

@@ -15,16 +15,13 @@ namespace {
 
 using testing::Driver;
 using testing::TempFolder;
+using testing::call;
 
 std::string article_json(const std::string& name, const std::string& status = "Im Bestand", long price = 4500) {
   return R"({"name":")" + name + R"(","category":"Kleidung","platform":"Vinted","sourceUrl":"","sku":"",)"
          R"("notes":"","status":")" + status + R"(","purchasedAt":"2026-01-02","listedAt":"",)"
          R"("askingPriceCents":)" + std::to_string(price) + R"(,"purchasePriceCents":1200,)"
          R"("purchaseShippingCents":0,"preparationCents":0,"packagingCents":0,"otherCostsCents":0})";
-}
-
-std::string call(const std::string& cmd, const std::string& args = "{}") {
-  return R"({"cmd":")" + cmd + R"(","args":)" + args + "}";
 }
 
 // The value of `member` in an {"ok": {...}} answer.

@@ -23,10 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Driver;
 using testing::TempFolder;
-
-std::string call(const std::string& cmd, const std::string& args = "{}") {
-  return R"({"cmd":")" + cmd + R"(","args":)" + args + "}";
-}
+using testing::call;
 
 std::string create_call(const std::string& name) {
   return call("create_article", R"({"input":{"name":")" + name +

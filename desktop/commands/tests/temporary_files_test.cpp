@@ -25,10 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Driver;
 using testing::TempFolder;
-
-std::string call(const std::string& cmd, const std::string& args = "{}") {
-  return R"({"cmd":")" + cmd + R"(","args":)" + args + "}";
-}
+using testing::call;
 
 std::set<std::string> names_in(const fs::path& folder) {
   std::set<std::string> names;

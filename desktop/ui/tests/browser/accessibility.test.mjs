@@ -14,7 +14,7 @@ import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import axe from "axe-core";
-import { loadData, onboarded, openSession, seedExamples, skipReason } from "./session.mjs";
+import { callCore as call, loadData, localToday as today, onboarded, openSession, seedExamples, settled, skipReason } from "./session.mjs";
 
 const missing = skipReason();
 
@@ -42,16 +42,6 @@ async function violations(page) {
   return found.map((v) => `${v.id} (${v.impact}): ${v.targets.join(", ")}`);
 }
 
-/** Waits until the slides and fades have ended (the drawer slides in, the sidebar out). */
-const settled = (page) =>
-  page.evaluate(() =>
-    Promise.all(
-      document
-        .getAnimations()
-        .filter((a) => a.effect.getComputedTiming().endTime !== Infinity)
-        .map((a) => a.finished.catch(() => undefined)),
-    ),
-  );
 
 /** Reaches each named state in turn, runs axe there, and fails once at the end with every violation found. */
 async function expectNoViolations(page, states, label) {
@@ -62,19 +52,6 @@ async function expectNoViolations(page, states, label) {
     for (const line of await violations(page)) report.push(`${name}${label}: ${line}`);
   }
   assert.deepEqual(report, [], `axe-core found violations:\n${report.join("\n")}`);
-}
-
-const pad = (n) => String(n).padStart(2, "0");
-function today() {
-  const d = new Date();
-  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
-}
-
-/** Runs one command in the session's core behind the page's back; a refusal fails the test. */
-async function call(s, cmd, args = {}) {
-  const answer = await s.core.call(cmd, args);
-  assert.ok("ok" in answer, `${cmd}: ${JSON.stringify(answer)}`);
-  return answer.ok;
 }
 
 /** The ways through the frame that every state starts from: a fresh page, a screen, a dialog. */

@@ -5,18 +5,10 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdir, readdir, unlink, writeFile } from "node:fs/promises";
 import { join } from "node:path";
-import { onboarded, openSession, outputDir, dist, skipReason } from "./session.mjs";
+import { onboarded, openSession, outputDir, dist, resizeWindow as resize, skipReason } from "./session.mjs";
 import { imageStats } from "./pixels.mjs";
 
 const missing = skipReason();
-
-/** Resizes the window and waits until its style has followed: with the blurred surfaces drawn,
- *  the new width reaches the style a frame or two later. */
-async function resize(page, width, height) {
-  await page.setViewportSize({ width, height });
-  await page.waitForFunction((w) => window.innerWidth === w, width);
-  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-}
 
 describe("the built page against the core", { skip: missing ?? false }, () => {
   let s;

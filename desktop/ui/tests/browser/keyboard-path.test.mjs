@@ -5,25 +5,15 @@
 // the focus after actions that remove the pressed control staying in the screen, never the body.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { loadData, openSession, seedExamples, skipReason } from "./session.mjs";
+import { callCore, loadData, localToday as today, openSession, resizeWindow, seedExamples, skipReason } from "./session.mjs";
 
 const missing = skipReason();
-
-const pad = (n) => String(n).padStart(2, "0");
-const today = () => {
-  const d = new Date();
-  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
-};
 
 describe("the keyboard path", { skip: missing ?? false }, () => {
   let s;
   let page;
 
-  async function core(cmd, args) {
-    const answer = await s.core.call(cmd, args);
-    assert.ok("ok" in answer, `${cmd}: ${JSON.stringify(answer)}`);
-    return answer.ok;
-  }
+  const core = (cmd, args) => callCore(s, cmd, args);
 
   before(async () => {
     s = await openSession();
@@ -59,11 +49,7 @@ describe("the keyboard path", { skip: missing ?? false }, () => {
     await s?.close();
   });
 
-  async function resize(width, height) {
-    await page.setViewportSize({ width, height });
-    await page.waitForFunction((w) => window.innerWidth === w, width);
-    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-  }
+  const resize = (width, height) => resizeWindow(page, width, height);
   const nav = (name) => page.getByRole("navigation", { name: "Hauptnavigation" }).getByRole("button", { name });
   const menu = () => page.getByRole("button", { name: "Navigation öffnen" });
   async function show(name) {

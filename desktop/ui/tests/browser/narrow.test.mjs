@@ -6,7 +6,7 @@
 // filter select is 11 pixels; and the frame's glass surfaces carry the standard backdrop filter.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { articleInput, onboarded, openSession, seedExamples, skipReason } from "./session.mjs";
+import { articleInput, onboarded, openSession, resizeWindow, seedExamples, settled as settledIn, skipReason } from "./session.mjs";
 
 const missing = skipReason();
 
@@ -43,13 +43,7 @@ describe("the page at its breakpoints", { skip: missing ?? false }, () => {
     await s?.close();
   });
 
-  /** Resizes the window and waits until its style has followed: with the blurred surfaces drawn,
-   *  the new width reaches the style a frame or two later. */
-  async function resize(width, height) {
-    await page.setViewportSize({ width, height });
-    await page.waitForFunction((w) => window.innerWidth === w, width);
-    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-  }
+  const resize = (width, height) => resizeWindow(page, width, height);
 
   /** Goes to a screen through the navigation, opening the menu first where the sidebar is hidden. */
   async function show(name) {
@@ -73,16 +67,7 @@ describe("the page at its breakpoints", { skip: missing ?? false }, () => {
     }, selector);
   }
 
-  /** Waits until the slides and fades have ended (the drawer slides in, the sidebar out). */
-  const settled = () =>
-    page.evaluate(() =>
-      Promise.all(
-        document
-          .getAnimations()
-          .filter((a) => a.effect.getComputedTiming().endTime !== Infinity)
-          .map((a) => a.finished.catch(() => undefined)),
-      ),
-    );
+  const settled = () => settledIn(page);
 
   /** The elements and lines of text that reach past the window's sides, or, with `inDialog`, past
    *  the sides of the topmost dialog or drawer (which clips them). A box that scrolls sideways on

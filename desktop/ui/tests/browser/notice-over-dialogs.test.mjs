@@ -6,25 +6,15 @@
 // scrolled clear of the notice.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { loadData, openSession, seedExamples, skipReason } from "./session.mjs";
+import { callCore, loadData, localToday as today, openSession, resizeWindow, seedExamples, skipReason } from "./session.mjs";
 
 const missing = skipReason();
-
-const pad = (n) => String(n).padStart(2, "0");
-const today = () => {
-  const d = new Date();
-  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
-};
 
 describe("a notice beside the open dialogs", { skip: missing ?? false }, () => {
   let s;
   let page;
 
-  async function core(cmd, args) {
-    const answer = await s.core.call(cmd, args);
-    assert.ok("ok" in answer, `${cmd}: ${JSON.stringify(answer)}`);
-    return answer.ok;
-  }
+  const core = (cmd, args) => callCore(s, cmd, args);
 
   before(async () => {
     s = await openSession();
@@ -62,11 +52,7 @@ describe("a notice beside the open dialogs", { skip: missing ?? false }, () => {
     await s?.close();
   });
 
-  async function resize(width, height) {
-    await page.setViewportSize({ width, height });
-    await page.waitForFunction((w) => window.innerWidth === w, width);
-    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-  }
+  const resize = (width, height) => resizeWindow(page, width, height);
   async function show(name) {
     const menu = page.getByRole("button", { name: "Navigation öffnen" });
     if (await menu.isVisible()) {

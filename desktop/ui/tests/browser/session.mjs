@@ -73,6 +73,40 @@ export async function loadData(s) {
   return answer.ok;
 }
 
+/** Runs one command in the session's core behind the page's back; a refusal fails the test. */
+export async function callCore(s, cmd, args = {}) {
+  const answer = await s.core.call(cmd, args);
+  assert.ok("ok" in answer, `${cmd}: ${JSON.stringify(answer)}`);
+  return answer.ok;
+}
+
+const pad = (n) => String(n).padStart(2, "0");
+/** Today in the test machine's own calendar, as the page's date inputs take it. */
+export function localToday() {
+  const d = new Date();
+  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
+}
+
+/** Resizes the window and waits until its style has followed: with the blurred surfaces drawn,
+ *  the new width reaches the style a frame or two later. */
+export async function resizeWindow(page, width, height) {
+  await page.setViewportSize({ width, height });
+  await page.waitForFunction((w) => window.innerWidth === w, width);
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+}
+
+/** Waits until the slides and fades have ended (the drawer slides in, the sidebar out). */
+export function settled(page) {
+  return page.evaluate(() =>
+    Promise.all(
+      document
+        .getAnimations()
+        .filter((a) => a.effect.getComputedTiming().endTime !== Infinity)
+        .map((a) => a.finished.catch(() => undefined)),
+    ),
+  );
+}
+
 /** Puts the session's book past its onboarding and fills it with the example articles; each step must succeed. */
 export async function seedExamples(s) {
   for (const [cmd, args] of [
