@@ -14,7 +14,7 @@ import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import axe from "axe-core";
-import { callCore as call, loadData, localToday as today, onboarded, openSession, seedExamples, settled, skipReason } from "./session.mjs";
+import { callCore as call, loadData, localToday as today, onboarded, openSession, seedExamples, sellToday, settled, skipReason } from "./session.mjs";
 
 const missing = skipReason();
 
@@ -113,19 +113,7 @@ describe("the page over a full book checked by axe-core", { skip: missing ?? fal
     await seedExamples(s);
     const { articles } = await loadData(s);
     const byName = (name) => articles.find((a) => a.name === name).id;
-    const sell = (name, note = "") =>
-      call(s, "record_sale", {
-        input: {
-          articleId: byName(name),
-          soldAt: today(),
-          salePriceCents: 3900,
-          buyerShippingCents: 0,
-          platformFeesCents: 150,
-          ownShippingCents: 449,
-          otherCostsCents: 0,
-          note,
-        },
-      });
+    const sell = (name, note = "") => sellToday(s, name, note);
     // The vase sold (return and cancellation), the camera paid (shipment), the coat still for sale.
     await sell("Keramikvase", "Abholung");
     await sell("Vintage Kamera");

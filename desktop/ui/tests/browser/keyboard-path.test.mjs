@@ -5,7 +5,7 @@
 // the focus after actions that remove the pressed control staying in the screen, never the body.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { callCore, loadData, localToday as today, openSession, resizeWindow, seedExamples, skipReason } from "./session.mjs";
+import { callCore, loadData, localToday as today, openSession, resizeWindow, seedExamples, sellToday, skipReason } from "./session.mjs";
 
 const missing = skipReason();
 
@@ -20,20 +20,7 @@ describe("the keyboard path", { skip: missing ?? false }, () => {
     page = s.page;
     await page.emulateMedia({ reducedMotion: "reduce" });
     await seedExamples(s);
-    const { articles } = await loadData(s);
-    const vase = articles.find((a) => a.name === "Keramikvase").id;
-    await core("record_sale", {
-      input: {
-        articleId: vase,
-        soldAt: today(),
-        salePriceCents: 3900,
-        buyerShippingCents: 0,
-        platformFeesCents: 150,
-        ownShippingCents: 449,
-        otherCostsCents: 0,
-        note: "",
-      },
-    });
+    await sellToday(s, "Keramikvase");
     for (const title of ["Mantel fotografieren", "Kamera reinigen", "Vase verpacken"]) {
       await core("save_task", { id: null, input: { title, articleId: "", dueAt: "", note: "" } });
     }

@@ -6,7 +6,7 @@
 // scrolled clear of the notice.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { callCore, loadData, localToday as today, openSession, resizeWindow, seedExamples, skipReason } from "./session.mjs";
+import { callCore, localToday as today, openSession, resizeWindow, seedExamples, sellToday, skipReason } from "./session.mjs";
 
 const missing = skipReason();
 
@@ -21,20 +21,7 @@ describe("a notice beside the open dialogs", { skip: missing ?? false }, () => {
     page = s.page;
     await page.emulateMedia({ reducedMotion: "reduce" });
     await seedExamples(s);
-    const { articles } = await loadData(s);
-    const vase = articles.find((a) => a.name === "Keramikvase").id;
-    await core("record_sale", {
-      input: {
-        articleId: vase,
-        soldAt: today(),
-        salePriceCents: 3900,
-        buyerShippingCents: 0,
-        platformFeesCents: 150,
-        ownShippingCents: 449,
-        otherCostsCents: 0,
-        note: "",
-      },
-    });
+    const { articleId: vase } = await sellToday(s, "Keramikvase");
     await core("change_status", { id: vase, status: "Bezahlt" });
     await s.addDraft("Lederjacke braun");
     await s.open();

@@ -80,6 +80,26 @@ export async function callCore(s, cmd, args = {}) {
   return answer.ok;
 }
 
+/** Records today's sale of the named article of the session's book for 39 € (1,50 € fees, 4,49 €
+ *  own shipping); resolves with the sale. */
+export async function sellToday(s, name, note = "") {
+  const { articles } = await loadData(s);
+  const article = articles.find((a) => a.name === name);
+  assert.ok(article, `no article "${name}"`);
+  return callCore(s, "record_sale", {
+    input: {
+      articleId: article.id,
+      soldAt: localToday(),
+      salePriceCents: 3900,
+      buyerShippingCents: 0,
+      platformFeesCents: 150,
+      ownShippingCents: 449,
+      otherCostsCents: 0,
+      note,
+    },
+  });
+}
+
 const pad = (n) => String(n).padStart(2, "0");
 /** Today in the test machine's own calendar, as the page's date inputs take it. */
 export function localToday() {
