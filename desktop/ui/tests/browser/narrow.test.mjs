@@ -6,7 +6,7 @@
 // filter select is 11 pixels; and the frame's glass surfaces carry the standard backdrop filter.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { articleInput, onboarded, openSession, resizeWindow, seedExamples, settled as settledIn, skipReason } from "./session.mjs";
+import { articleInput, onboarded, openSession, resizeWindow, seedExamples, settled as settledIn, showScreen, skipReason } from "./session.mjs";
 
 const missing = skipReason();
 
@@ -45,17 +45,7 @@ describe("the page at its breakpoints", { skip: missing ?? false }, () => {
 
   const resize = (width, height) => resizeWindow(page, width, height);
 
-  /** Goes to a screen through the navigation, opening the menu first where the sidebar is hidden. */
-  async function show(name) {
-    const menu = page.getByRole("button", { name: "Navigation öffnen" });
-    if (await menu.isVisible()) {
-      await menu.click();
-      await page.waitForFunction(() => document.querySelector(".sidebar").getBoundingClientRect().x === 0);
-    }
-    await page.getByRole("navigation").getByRole("button", { name }).click();
-    await page.locator(".content h1").waitFor();
-    await page.evaluate(() => document.fonts.ready);
-  }
+  const show = (name) => showScreen(page, name);
 
   /** Texts and right edges of the visible buttons under a selector that end beyond the window. */
   function buttonsOutside(selector) {

@@ -6,7 +6,7 @@
 // scrolled clear of the notice.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { callCore, localToday as today, openSession, resizeWindow, seedExamples, sellToday, skipReason } from "./session.mjs";
+import { callCore, localToday as today, openSession, resizeWindow, seedExamples, sellToday, showScreen, skipReason } from "./session.mjs";
 
 const missing = skipReason();
 
@@ -40,15 +40,7 @@ describe("a notice beside the open dialogs", { skip: missing ?? false }, () => {
   });
 
   const resize = (width, height) => resizeWindow(page, width, height);
-  async function show(name) {
-    const menu = page.getByRole("button", { name: "Navigation öffnen" });
-    if (await menu.isVisible()) {
-      await menu.click();
-      await page.waitForFunction(() => document.querySelector(".sidebar").getBoundingClientRect().x === 0);
-    }
-    await page.getByRole("navigation").getByRole("button", { name }).click();
-    await page.locator(".content h1").waitFor();
-  }
+  const show = (name) => showScreen(page, name);
   const drawer = () => page.getByRole("dialog", { name: "Artikeldetails" });
   async function openDrawer(name) {
     await show("Artikel");

@@ -115,6 +115,18 @@ export async function resizeWindow(page, width, height) {
   await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 }
 
+/** Goes to a screen through the navigation, opening the menu first where the sidebar is hidden. */
+export async function showScreen(page, name) {
+  const menu = page.getByRole("button", { name: "Navigation öffnen" });
+  if (await menu.isVisible()) {
+    await menu.click();
+    await page.waitForFunction(() => document.querySelector(".sidebar").getBoundingClientRect().x === 0);
+  }
+  await page.getByRole("navigation").getByRole("button", { name }).click();
+  await page.locator(".content h1").waitFor();
+  await page.evaluate(() => document.fonts.ready);
+}
+
 /** Waits until the slides and fades have ended (the drawer slides in, the sidebar out). */
 export function settled(page) {
   return page.evaluate(() =>
