@@ -6,6 +6,7 @@
 import { useEffect, useRef, useSyncExternalStore, type RefObject } from "react";
 import { Shield } from "lucide-react";
 import { topDialog } from "../components/Dialog";
+import { focusLostOrIn } from "../lib/focus";
 import { productIcon } from "./LoadingView";
 import { pages, type PageKey } from "./pages";
 
@@ -37,8 +38,7 @@ export function Sidebar({ page, open, onNavigate, onClose, menuButton }: Sidebar
     if (open) {
       aside?.querySelector<HTMLElement>('[aria-current="page"]')?.focus();
     } else if (wasOpen.current) {
-      const active = document.activeElement;
-      if (active === null || active === document.body || aside?.contains(active)) menuButton.current?.focus();
+      if (focusLostOrIn(aside)) menuButton.current?.focus();
     }
     wasOpen.current = open;
   }, [open, menuButton]);

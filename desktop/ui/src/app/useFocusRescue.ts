@@ -7,13 +7,12 @@
 
 import { useCallback, useEffect, useRef } from "react";
 import { firstFocusIn, topDialog } from "../components/Dialog";
+import { focusLostOrIn } from "../lib/focus";
 
 function usable(el: HTMLElement): boolean {
   if (!el.isConnected || (el as HTMLButtonElement).disabled) return false;
   return typeof el.checkVisibility === "function" ? el.checkVisibility({ visibilityProperty: true }) : true;
 }
-
-const focusLost = () => document.activeElement === null || document.activeElement === document.body;
 
 /** The sensible place when the control itself is gone: the topmost dialog, else the page's heading. */
 export function screenFocusTarget(): HTMLElement | null {
@@ -34,7 +33,7 @@ export function useFocusRescue(busy: boolean) {
   const check = useCallback((ending: boolean) => {
     const control = lost.current;
     if (!control) return;
-    if (!focusLost()) {
+    if (!focusLostOrIn()) {
       lost.current = null;
       return;
     }
@@ -57,7 +56,7 @@ export function useFocusRescue(busy: boolean) {
       if (usable(control) && control.isConnected) {
         // A removal in progress may still show the node as connected; look again after it.
         setTimeout(() => {
-          if (!control.isConnected && focusLost()) {
+          if (!control.isConnected && focusLostOrIn()) {
             lost.current = control;
             check(false);
           }

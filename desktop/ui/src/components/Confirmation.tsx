@@ -5,6 +5,7 @@
 // beneath stays open.
 
 import { useEffect, useRef, type ReactNode } from "react";
+import { focusLostOrIn } from "../lib/focus";
 
 interface ConfirmationProps {
   className: string;
@@ -21,9 +22,7 @@ export function Confirmation({ className, label, onCancel, children }: Confirmat
     const asker = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     box?.querySelector<HTMLElement>("button:not(:disabled)")?.focus();
     return () => {
-      const active = document.activeElement;
-      const lost = active === null || active === document.body || (box !== null && box.contains(active));
-      if (lost && asker?.isConnected) asker.focus();
+      if (focusLostOrIn(box) && asker?.isConnected) asker.focus();
     };
   }, []);
   return (

@@ -13,6 +13,7 @@ import { LedgerStrip } from "../components/LedgerStrip";
 import { StatusPill } from "../components/StatusPill";
 import { formatMoney } from "../lib/money";
 import { formatTimestamp } from "../lib/dates";
+import { focusLostOrIn } from "../lib/focus";
 import { activeSaleOf, articleKey, drawerActions, drawerResult } from "./articleDrawerRules";
 import "../styles/article-overlays.css";
 
@@ -44,8 +45,7 @@ export function ArticleDrawer(props: ArticleDrawerProps) {
   useEffect(() => {
     if (!moved) return;
     setMoved(false);
-    const active = document.activeElement;
-    if (active === null || active === document.body) {
+    if (focusLostOrIn()) {
       const buttons = actionsRef.current?.querySelectorAll<HTMLElement>("button:not(:disabled)");
       buttons?.[buttons.length - 1]?.focus();
     }

@@ -19,6 +19,7 @@ import "../styles/operations.css";
 import { FormEnd } from "./operations/FormEnd";
 import { useFormError } from "./operations/useFormError";
 import { dateFieldText } from "../lib/dateInputs";
+import { focusLostOrIn } from "../lib/focus";
 import { useFormOpener } from "./operations/useFormOpener";
 
 export interface TasksPageProps {
@@ -99,10 +100,8 @@ export function TasksPage({ data, action, busy, openArticle }: TasksPageProps) {
     if (!leftAt) return;
     setLeftAt(null);
     const list = listRef.current;
-    const active = document.activeElement;
-    const lost = active === null || active === document.body;
     // A task still listed keeps its own toggle; the frame gives the focus back to it.
-    if (!list || !lost || shown.some((t) => t.id === leftAt.id)) return;
+    if (!list || !focusLostOrIn() || shown.some((t) => t.id === leftAt.id)) return;
     const toggles = list.querySelectorAll<HTMLElement>(".operation-toggle");
     const next = toggles[Math.min(leftAt.index, toggles.length - 1)] ?? list.querySelector<HTMLElement>("select");
     next?.focus();

@@ -3,6 +3,7 @@
 // erfassen", a row's pencil), so the keyboard stays where the user was in the screen.
 
 import { useCallback, useRef } from "react";
+import { focusLostOrIn } from "../../lib/focus";
 
 export function useFormOpener() {
   const formRef = useRef<HTMLFormElement>(null);
@@ -18,9 +19,7 @@ export function useFormOpener() {
   const giveBack = useCallback(() => {
     const back = opener.current;
     opener.current = null;
-    const active = document.activeElement;
-    const inForm = active === null || active === document.body || (formRef.current?.contains(active) ?? false);
-    if (inForm && back?.isConnected) back.focus();
+    if (focusLostOrIn(formRef.current) && back?.isConnected) back.focus();
   }, []);
 
   return { formRef, remember, giveBack };
