@@ -135,8 +135,10 @@ auto with_transaction(sqlite::Connection& conn, F&& fn) -> decltype(fn()) {
 // or rolled back like with_transaction), so that all its statements see the
 // book as it was at the first of them, whatever other processes commit
 // meanwhile. Writers are not held up: in the write-ahead log a reader keeps
-// its own snapshot. Transactions do not nest: the caller must not have one
-// open.
+// its own snapshot. A safety copy in another process waits for the snapshot
+// to end, though, so `fn` reads and does nothing slow besides (the exports
+// write their file after it). Transactions do not nest: the caller must not
+// have one open.
 template <class F>
 auto with_read_transaction(sqlite::Connection& conn, F&& fn) -> decltype(fn()) {
   return detail::run_in_transaction(conn, "BEGIN", std::forward<F>(fn));
