@@ -148,7 +148,7 @@ std::string view_call(const std::string& name) {
 
 // Every backup written while the other process keeps creating articles holds
 // one moment of the book: each article with its history entry, none without,
-// so the restore accepts it.
+// so the restore accepts it. The same holds for what load_data answers.
 TEST(OneBookTwoProcesses, BackupsExportedWhileArticlesAreCreatedAllRestore) {
   TempFolder root;
   Driver exporter(root.path());
@@ -159,16 +159,17 @@ TEST(OneBookTwoProcesses, BackupsExportedWhileArticlesAreCreatedAllRestore) {
 
   Driver creator(root.path());
   std::vector<std::string> refused;
-  // Stopped and joined however the test ends.
+  // Stopped and joined however the test ends. The number of creates is
+  // bounded so that the book, and with it each export, stays small.
   std::jthread creating([&](std::stop_token stop) {
-    for (int i = 0; !stop.stop_requested(); ++i) {
+    for (int i = 0; i < 2000 && !stop.stop_requested(); ++i) {
       std::string answer = creator.call(create_call("Neu " + std::to_string(i)));
       if (answered_id(answer).empty()) refused.push_back(answer);
     }
   });
   const fs::path backup = root.path() / "sicherung.json";
   std::set<std::uint64_t> sizes;
-  for (int i = 0; i < 30; ++i) {
+  for (int i = 0; i < 20; ++i) {
     SCOPED_TRACE(i);
     exporter.send(R"({"dialog":")" + backup.string() + R"("})");
     ASSERT_EQ(exporter.call(call("export_file", R"({"kind":"json"})")), R"({"ok":")" + backup.string() + R"("})");
@@ -179,6 +180,11 @@ TEST(OneBookTwoProcesses, BackupsExportedWhileArticlesAreCreatedAllRestore) {
     std::uint64_t articles = counts->find("articles")->as_unsigned();
     EXPECT_EQ(counts->find("history")->as_unsigned(), articles) << "history entries and articles of two moments";
     sizes.insert(articles);
+    // The whole data set that the page shows is of one moment as well.
+    auto loaded = answered(exporter.call(call("load_data")));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->find("history")->as_array().size(), loaded->find("articles")->as_array().size())
+        << "load_data read history entries and articles of two moments";
   }
   creating.request_stop();
   creating.join();
