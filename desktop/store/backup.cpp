@@ -165,14 +165,20 @@ Status replace_books(sqlite::Connection& conn, const Snapshot& s) {
 
 Status export_snapshot(sqlite::Connection& conn, const fs::path& path, std::uintmax_t max_bytes) {
   Snapshot snapshot;
-  QV_TRY(snapshot.settings, load_settings(conn));
   snapshot.formatVersion = kSnapshotFormatVersion;
   snapshot.exportedAt = now_rfc3339();
-  QV_TRY(snapshot.articles, list_articles(conn));
-  QV_TRY(snapshot.sales, list_sales(conn));
-  QV_TRY(snapshot.history, list_history(conn));
-  QV_TRY(snapshot.expenses, list_expenses(conn));
-  QV_TRY(snapshot.tasks, list_tasks(conn));
+  // All of it from one moment: an article another window creates meanwhile is
+  // in the backup with its history or not at all, so the restore's reference
+  // checks always pass.
+  QV_CHECK(with_read_transaction(conn, [&]() -> Status {
+    QV_TRY(snapshot.settings, load_settings(conn));
+    QV_TRY(snapshot.articles, list_articles(conn));
+    QV_TRY(snapshot.sales, list_sales(conn));
+    QV_TRY(snapshot.history, list_history(conn));
+    QV_TRY(snapshot.expenses, list_expenses(conn));
+    QV_TRY(snapshot.tasks, list_tasks(conn));
+    return {};
+  }));
   std::string bytes = serialize_snapshot_pretty(snapshot);
   // A backup that the restore would refuse is no backup: it is not written,
   // and an earlier file at the path stays as it was.

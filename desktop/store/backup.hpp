@@ -38,8 +38,9 @@ struct SnapshotLimits {
 // Writes the backup file of the whole database to `path`, replacing an earlier
 // file only once the new one is complete (and keeping that file's mode). A
 // backup of more than `max_bytes`, the most the restore reads, is refused with
-// a message naming its size and the limit, and nothing is written. The caller
-// holds the database lock.
+// a message naming its size and the limit, and nothing is written. Every record
+// is read in one read transaction, so the file holds one moment of the book.
+// The caller holds the database lock and has no transaction open.
 Status export_snapshot(sqlite::Connection& conn, const std::filesystem::path& path,
                        std::uintmax_t max_bytes = kMaxBackupFileBytes);
 

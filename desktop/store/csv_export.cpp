@@ -149,13 +149,21 @@ std::string expenses_csv(const std::vector<Expense>& expenses) {
 }
 
 Status export_articles_csv(sqlite::Connection& conn, const fs::path& path) {
-  QV_TRY(auto sales, list_sales(conn));
-  QV_TRY(auto articles, list_articles(conn));
+  std::vector<Sale> sales;
+  std::vector<Article> articles;
+  // Sales and articles of one moment: a sale recorded meanwhile shows with
+  // its article's new status or not at all.
+  QV_CHECK(with_read_transaction(conn, [&]() -> Status {
+    QV_TRY(sales, list_sales(conn));
+    QV_TRY(articles, list_articles(conn));
+    return {};
+  }));
   return replace_file_contents(path, articles_csv(articles, sales));
 }
 
 Status export_expenses_csv(sqlite::Connection& conn, const fs::path& path) {
-  QV_TRY(auto expenses, list_expenses(conn));
+  // Read like every export, in one read transaction.
+  QV_TRY(auto expenses, with_read_transaction(conn, [&] { return list_expenses(conn); }));
   return replace_file_contents(path, expenses_csv(expenses));
 }
 

@@ -33,10 +33,12 @@ inline constexpr const char* kUnknownExportKindText = "Unbekanntes Exportformat"
 std::string articles_csv(const std::vector<Article>& articles, const std::vector<Sale>& sales);
 std::string expenses_csv(const std::vector<Expense>& expenses);
 
-// ---- inner operations; the caller holds the database lock
+// ---- inner operations; the caller holds the database lock and has no
+// transaction open
 
-// Read everything first, then replace the target's content in one step; an
-// earlier file of the same name survives every failure and keeps its mode.
+// Read everything first, in one read transaction, then replace the target's
+// content in one step; an earlier file of the same name survives every
+// failure and keeps its mode.
 Status export_articles_csv(sqlite::Connection& conn, const std::filesystem::path& path);
 Status export_expenses_csv(sqlite::Connection& conn, const std::filesystem::path& path);
 

@@ -83,20 +83,13 @@ Result<DbGuard> lock_db(AppState& state);
 // Sends ROLLBACK when the connection is still inside a transaction.
 void rollback_if_open(sqlite::Connection& conn);
 
-// Runs `fn` (returning a Result or Status) between "BEGIN IMMEDIATE" and
-// "COMMIT". On any failure, a failed COMMIT included, the transaction is rolled
-// back while it is still open and the failing step's message answered, so
-// either every write of `fn` is stored or none. Transactions do not nest: the
-// caller must not have one open.
-// The write lock is taken at the start, waiting for another process's write
-// as long as the busy time-out allows. A transaction that read first and
-// asked for the lock only at its first write would be refused at once with
-// "database is locked" whenever another process committed in between, as
-// SQLite cannot let a writer go on from a state that is no longer the newest.
+namespace detail {
+
+// Runs `fn` between `begin` and "COMMIT"; see with_transaction.
 template <class F>
-auto with_transaction(sqlite::Connection& conn, F&& fn) -> decltype(fn()) {
+auto run_in_transaction(sqlite::Connection& conn, const char* begin, F&& fn) -> decltype(fn()) {
   using R = decltype(fn());
-  if (Status begun = conn.exec("BEGIN IMMEDIATE"); !begun) return R(std::move(begun).take_error());
+  if (Status begun = conn.exec(begin); !begun) return R(std::move(begun).take_error());
   // An exception escaping `fn` poisons the lock anyway; the open transaction
   // must still not survive in the connection.
   struct Unwind {
@@ -116,6 +109,39 @@ auto with_transaction(sqlite::Connection& conn, F&& fn) -> decltype(fn()) {
     return R(std::move(committed).take_error());
   }
   return result;
+}
+
+}  // namespace detail
+
+// Runs `fn` (returning a Result or Status) between "BEGIN IMMEDIATE" and
+// "COMMIT". On any failure, a failed COMMIT included, the transaction is rolled
+// back while it is still open and the failing step's message answered, so
+// either every write of `fn` is stored or none. Transactions do not nest: the
+// caller must not have one open.
+// The write lock is taken at the start, waiting for another process's write
+// as long as the busy time-out allows. A transaction that read first and
+// asked for the lock only at its first write would be refused at once with
+// "database is locked" whenever another process committed in between, as
+// SQLite cannot let a writer go on from a state that is no longer the newest.
+// Every read that decides a write belongs inside: a read taken before the
+// lock may already be stale when the write lands, and writing from it would
+// undo what another process committed in between.
+template <class F>
+auto with_transaction(sqlite::Connection& conn, F&& fn) -> decltype(fn()) {
+  return detail::run_in_transaction(conn, "BEGIN IMMEDIATE", std::forward<F>(fn));
+}
+
+// Runs `fn`, which only reads, inside one read transaction ("BEGIN", committed
+// or rolled back like with_transaction), so that all its statements see the
+// book as it was at the first of them, whatever other processes commit
+// meanwhile. Writers are not held up: in the write-ahead log a reader keeps
+// its own snapshot. A safety copy in another process waits for the snapshot
+// to end, though, so `fn` reads and does nothing slow besides (the exports
+// write their file after it). Transactions do not nest: the caller must not
+// have one open.
+template <class F>
+auto with_read_transaction(sqlite::Connection& conn, F&& fn) -> decltype(fn()) {
+  return detail::run_in_transaction(conn, "BEGIN", std::forward<F>(fn));
 }
 
 }  // namespace quorvel

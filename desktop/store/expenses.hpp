@@ -1,6 +1,6 @@
 // Business expenses that belong to no article: input rules, saving (new or
-// changed), deleting and listing. Each write is a single statement; expenses
-// write no history.
+// changed), deleting and listing. Each command runs in one write transaction
+// begun before its first read; expenses write no history.
 #pragma once
 
 #include <optional>

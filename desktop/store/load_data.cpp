@@ -12,16 +12,21 @@ namespace quorvel {
 
 Result<LoadDataResult> load_data(AppState& state) {
   QV_TRY(DbGuard db, lock_db(state));
-  LoadDataResult r;
-  QV_TRY(r.articles, list_articles(*db));
-  QV_TRY(r.sales, list_sales(*db));
-  QV_TRY(r.history, list_history(*db));
-  QV_TRY(r.expenses, list_expenses(*db));
-  QV_TRY(r.tasks, list_tasks(*db));
-  QV_TRY(r.settings, load_settings(*db));
-  // The inbox is read while the lock is still held, like every other list.
-  QV_TRY(r.drafts, list_drafts());
-  return r;
+  sqlite::Connection& conn = *db;
+  // One read transaction: another window's save lands wholly before or after
+  // this read, never between two of its lists.
+  return with_read_transaction(conn, [&]() -> Result<LoadDataResult> {
+    LoadDataResult r;
+    QV_TRY(r.articles, list_articles(conn));
+    QV_TRY(r.sales, list_sales(conn));
+    QV_TRY(r.history, list_history(conn));
+    QV_TRY(r.expenses, list_expenses(conn));
+    QV_TRY(r.tasks, list_tasks(conn));
+    QV_TRY(r.settings, load_settings(conn));
+    // The inbox is read while the lock is still held, like every other list.
+    QV_TRY(r.drafts, list_drafts());
+    return r;
+  });
 }
 
 }  // namespace quorvel

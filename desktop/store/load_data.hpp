@@ -8,7 +8,8 @@
 namespace quorvel {
 
 // Articles, sales, history, expenses, tasks, settings and the waiting drafts,
-// read under one hold of the database lock; the first failing read's text.
+// read under one hold of the database lock and in one read transaction, so
+// the lists belong to one moment of the book; the first failing read's text.
 Result<LoadDataResult> load_data(AppState& state);
 
 }  // namespace quorvel

@@ -1,7 +1,8 @@
 // The user's settings and saved views: one Settings value stored as compact
 // JSON under the key "settings" of the table kv, and the four commands that
 // change it. Every command holds the database lock from its first step to its
-// return and writes, if at all, with its last step.
+// return, reads and writes the value in one write transaction begun before
+// the read, and writes, if at all, with its last step.
 #pragma once
 
 #include <string_view>

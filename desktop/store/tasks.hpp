@@ -1,6 +1,7 @@
 // The user's tasks, each optionally tied to an article: input rules, saving
 // (new or changed), completing and reopening, deleting and listing. Each
-// write is a single statement; tasks write no history.
+// command runs in one write transaction begun before its first read; tasks
+// write no history.
 #pragma once
 
 #include <optional>

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/json_value.hpp"
-#include "desktop/commands/tests/driver.hpp"
+#include "desktop/commands/tests/answers.hpp"
 
 namespace quorvel {
 namespace {
@@ -23,32 +23,10 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Driver;
 using testing::TempFolder;
+using testing::answered_id;
+using testing::answered_text;
 using testing::call;
-
-std::string create_call(const std::string& name) {
-  return call("create_article", R"({"input":{"name":")" + name +
-                                    R"(","category":"","platform":"Vinted","sourceUrl":"","sku":"","notes":"",)"
-                                    R"("status":"Im Bestand","purchasedAt":"","listedAt":"","askingPriceCents":100,)"
-                                    R"("purchasePriceCents":0,"purchaseShippingCents":0,"preparationCents":0,)"
-                                    R"("packagingCents":0,"otherCostsCents":0}})");
-}
-
-// The `id` of an {"ok": {...}} answer, or "" for any other answer.
-std::string answered_id(const std::string& answer) {
-  auto v = json::parse_value(answer);
-  if (!v.ok()) return "";
-  const json::Value* ok = v->find("ok");
-  const json::Value* id = ok ? ok->find("id") : nullptr;
-  return id && id->is_string() ? id->as_string() : "";
-}
-
-// The text of an {"ok": "..."} answer, or "".
-std::string answered_text(const std::string& answer) {
-  auto v = json::parse_value(answer);
-  if (!v.ok()) return "";
-  const json::Value* ok = v->find("ok");
-  return ok && ok->is_string() ? ok->as_string() : "";
-}
+using testing::create_call;
 
 // The ids of all articles in a database file, opened read-only on its own.
 std::set<std::string> article_ids_in(const fs::path& file) {

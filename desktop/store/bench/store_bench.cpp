@@ -20,6 +20,9 @@
 // every call maps its answer afresh and returns the freed records to the
 // system: 4.66x steady. Before the answer was written into one buffer sized
 // ahead, with glibc's defaults: 2.96-4.41x steady, 2.40-2.54x first call.
+// Reading all lists in one read transaction, six runs of 15 each way, taken
+// in turn: 1.36-1.74x steady and 1.11-1.49x first call, against 1.33-1.38x
+// and 1.40-1.88x with a transaction per statement: within the noise.
 // Backup (median of 4), articles: export ms / preview ms
 //   1,000: 74-92 / 4-7   2,500: 124-132 / 13-15   5,000: 304-390 / 26-42
 //   10,000: 568-712 / 51-87 (23.7 MB file); export 6-10x and preview 7-20x
