@@ -19,8 +19,9 @@ Result<LoadDataResult> load_data(AppState& state) {
   QV_TRY(r.expenses, list_expenses(*db));
   QV_TRY(r.tasks, list_tasks(*db));
   QV_TRY(r.settings, load_settings(*db));
-  // The inbox is read while the lock is still held, like every other list.
-  QV_TRY(r.drafts, list_drafts());
+  // The inbox is read while the lock is still held, like every other list;
+  // a draft whose article is stored already is not offered again.
+  QV_TRY(r.drafts, list_waiting_drafts(*db));
   return r;
 }
 
