@@ -75,8 +75,17 @@ Status create_database_file(const fs::path& file) {
   return fail_errno(errno);
 }
 
-// How long a connection waits for a lock that another one holds.
-constexpr int kBusyTimeoutMs = 5000;
+// How long a connection waits for a lock that another one holds: longer than
+// the longest write another window makes, a restore of the largest backup the
+// restore accepts, so that a save made meanwhile waits for it instead of
+// being refused. Measured with restore_lock_bench (files of 99-100 MB, 8
+// cores shared with other builds, a virtual disk), another connection's
+// write waited at most 8.3-9.8 s beside the benchmark book (41,700 articles
+// with their sales and history) and 4.3-7.6 s beside 170,600 articles alone,
+// while the restore wrote a safety copy of 102-112 MB and a log of 107-116
+// MB. A slow disk (30 MB/s) adds some 7 s for those writes, about 17 s in
+// all, and a busier machine up to half as much again.
+constexpr int kBusyTimeoutMs = 30'000;
 
 // A write transaction that writes nothing, rolled back when this ends: while
 // it lasts no other connection can commit, so the log cannot grow.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -171,6 +172,31 @@ TEST_F(SharedBook, ADraftImportedByTwoProcessesAtOnceBecomesOneArticle) {
   ASSERT_TRUE(loaded.ok());
   EXPECT_EQ(loaded->find("ok")->find("articles")->as_array().size(), static_cast<std::size_t>(trials));
   EXPECT_TRUE(loaded->find("ok")->find("drafts")->as_array().empty());
+}
+
+// A save waits for another window's write as long as the longest one the
+// program makes, a restore of the largest backup, can take, and then goes
+// through; here the other window holds its write for 12 seconds.
+TEST_F(SharedBook, ASaveWaitsOutALongWriteOfAnotherWindowAndGoesThrough) {
+  Driver window(root_.path());
+  ASSERT_FALSE(answered_id(window.call(create_call("Vorher"))).empty());
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((data() / "kontavista.db").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO kv VALUES('andere Sitzung','1')", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(other);
+  std::thread holder([other] {
+    std::this_thread::sleep_for(std::chrono::seconds(12));
+    EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+  });
+  const std::string answer = window.call(create_call("Wartet"));
+  holder.join();
+  sqlite3_close(other);
+  EXPECT_FALSE(answered_id(answer).empty()) << answer;
+  auto loaded = json::parse_value(window.call(call("load_data")));
+  ASSERT_TRUE(loaded.ok());
+  EXPECT_EQ(loaded->find("ok")->find("articles")->as_array().size(), 2u);
 }
 
 // Starts kontavista-invoke on `root` with no commands, so that it opens the
