@@ -81,9 +81,14 @@ Status validate_article_input(const ArticleInput& in) {
 }
 
 Result<Article> insert_article(sqlite::Connection& conn, const ArticleInput& input, bool example) {
+  return insert_article_with_id(conn, input, example, new_id());
+}
+
+Result<Article> insert_article_with_id(sqlite::Connection& conn, const ArticleInput& input, bool example,
+                                       std::string id) {
   QV_CHECK(validate_article_input(input));
   Article article;
-  article.id = new_id();
+  article.id = std::move(id);
   article.input = input;
   article.createdAt = now_rfc3339();
   article.updatedAt = article.createdAt;

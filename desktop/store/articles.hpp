@@ -34,6 +34,12 @@ Status validate_article_input(const ArticleInput& input);
 // transaction: the caller runs it inside one (see insert_article_atomically).
 Result<Article> insert_article(sqlite::Connection& conn, const ArticleInput& input, bool example);
 
+// The same under an id the caller chose instead of a new one (an imported
+// draft keeps its own, so that the article records which draft it came
+// from). An id already stored fails with SQLite's constraint message.
+Result<Article> insert_article_with_id(sqlite::Connection& conn, const ArticleInput& input, bool example,
+                                       std::string id);
+
 // insert_article in a transaction of its own: the article with its history
 // entry, or nothing. For callers that have no transaction open (creating an
 // article, saving an inbox draft).

@@ -24,11 +24,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Each batch is one immediate write transaction, and the version moves inside
-// the same transaction as the tables it stands for. IF NOT EXISTS keeps a batch
-// harmless on a database that already has some of its tables.
+// The two steps of the schema, each run inside the set-up's write transaction
+// (migrate), and the version moves with the tables it stands for. IF NOT
+// EXISTS keeps a batch harmless on a database that already has some of its
+// tables.
 constexpr const char* kMigrationBatch1 =
-    "BEGIN IMMEDIATE;"
     "CREATE TABLE IF NOT EXISTS articles(id TEXT PRIMARY KEY, data TEXT NOT NULL, status TEXT NOT NULL, "
     "created_at TEXT NOT NULL, updated_at TEXT NOT NULL, example INTEGER NOT NULL DEFAULT 0);"
     "CREATE INDEX IF NOT EXISTS idx_articles_status ON articles(status);"
@@ -38,19 +38,16 @@ constexpr const char* kMigrationBatch1 =
     "CREATE TABLE IF NOT EXISTS history(id TEXT PRIMARY KEY, article_id TEXT NOT NULL REFERENCES articles(id) "
     "ON DELETE CASCADE, kind TEXT NOT NULL, detail TEXT NOT NULL, occurred_at TEXT NOT NULL);"
     "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-    "PRAGMA user_version=1;"
-    "COMMIT";
+    "PRAGMA user_version=1;";
 
 constexpr const char* kMigrationBatch2 =
-    "BEGIN IMMEDIATE;"
     "CREATE TABLE IF NOT EXISTS expenses(id TEXT PRIMARY KEY, data TEXT NOT NULL, incurred_at TEXT NOT NULL, "
     "created_at TEXT NOT NULL);"
     "CREATE INDEX IF NOT EXISTS idx_expenses_incurred_at ON expenses(incurred_at);"
     "CREATE TABLE IF NOT EXISTS tasks(id TEXT PRIMARY KEY, data TEXT NOT NULL, completed_at TEXT NOT NULL, "
     "due_at TEXT NOT NULL, created_at TEXT NOT NULL);"
     "CREATE INDEX IF NOT EXISTS idx_tasks_due_at ON tasks(due_at);"
-    "PRAGMA user_version=2;"
-    "COMMIT";
+    "PRAGMA user_version=2;";
 
 Result<std::int64_t> read_user_version(sqlite::Connection& conn) {
   QV_TRY(auto stmt, conn.prepare("PRAGMA user_version"));
@@ -78,8 +75,17 @@ Status create_database_file(const fs::path& file) {
   return fail_errno(errno);
 }
 
-// How long a connection waits for a lock that another one holds.
-constexpr int kBusyTimeoutMs = 5000;
+// How long a connection waits for a lock that another one holds: longer than
+// the longest write another window makes, a restore of the largest backup the
+// restore accepts, so that a save made meanwhile waits for it instead of
+// being refused. Measured with restore_lock_bench (files of 99-100 MB, 8
+// cores shared with other builds, a virtual disk), another connection's
+// write waited at most 8.3-9.8 s beside the benchmark book (41,700 articles
+// with their sales and history) and 4.3-7.6 s beside 170,600 articles alone,
+// while the restore wrote a safety copy of 102-112 MB and a log of 107-116
+// MB. A slow disk (30 MB/s) adds some 7 s for those writes, about 17 s in
+// all, and a busier machine up to half as much again.
+constexpr int kBusyTimeoutMs = 30'000;
 
 // A write transaction that writes nothing, rolled back when this ends: while
 // it lasts no other connection can commit, so the log cannot grow.
@@ -105,9 +111,13 @@ class WriteHold {
   bool began_ = false;
 };
 
-// How often a safety copy checkpoints while it holds the write lock, pausing
-// a millisecond longer each time, before it gives up.
-constexpr int kCheckpointAttempts = 20;
+// How long a safety copy keeps checkpointing while it holds the write lock
+// before it gives up. A reader of another window holds the log's newer frames
+// back until its read transaction ends, and a whole load_data or export of a
+// large book is one read transaction (a quarter to half a second at 10,000
+// articles, growing with the book), so this outlasts such a read with room to
+// spare; writers of other windows wait meanwhile as for any write.
+constexpr auto kCheckpointPatience = std::chrono::seconds(5);
 
 // True once every frame of the log is in the main file. The caller holds the
 // write lock on `conn`, so no frame can be added meanwhile; readers of another
@@ -124,16 +134,17 @@ Result<bool> log_is_in_main_file(sqlite::Connection& conn, const fs::path& sourc
   QV_CHECK(checkpointer.set_busy_timeout(kBusyTimeoutMs));
   // A first read opens the log, without which the checkpoint would find none.
   QV_CHECK(checkpointer.exec("SELECT count(*) FROM sqlite_schema"));
-  for (int attempt = 1; attempt <= kCheckpointAttempts; ++attempt) {
+  const auto give_up = std::chrono::steady_clock::now() + kCheckpointPatience;
+  for (int attempt = 1;; ++attempt) {
     int frames = -1;
     int copied_back = -1;
     int rc = sqlite3_wal_checkpoint_v2(checkpointer.raw(), "main", SQLITE_CHECKPOINT_PASSIVE, &frames, &copied_back);
     // Busy: another process is checkpointing just now.
     if (rc != SQLITE_OK && rc != SQLITE_BUSY) return fail(checkpointer.last_error());
     if (rc == SQLITE_OK && frames >= 0 && frames == copied_back) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(attempt));
+    if (std::chrono::steady_clock::now() >= give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(attempt, 25)));
   }
-  return false;
 }
 
 // The main database file as the connection itself has it open, read piece by
@@ -173,25 +184,58 @@ class MainFileReader {
   std::vector<char> buffer_;
 };
 
-// Brings the schema to the current version. The caller has read `version`.
-Status migrate(sqlite::Connection& conn, std::int64_t version, const fs::path& file) {
+// Brings the schema to the current version, or fails with the newer-version
+// text and changes nothing. A book at the current version, the usual start,
+// needs no lock. Otherwise the version is read again, the safety copy taken
+// and the batches run under one write lock, taken first: two copies of the
+// program started at once on a new book would otherwise both read version 0,
+// and the second would copy and migrate the book that the first has just set
+// up. The lock is waited for like any write. A failing second batch keeps the
+// first one committed, so the next start goes on from version 1.
+Status migrate(sqlite::Connection& conn, const fs::path& file) {
+  QV_TRY(std::int64_t seen, read_user_version(conn));
+  if (seen >= 3) return fail(kNewerDatabaseText);
+  if (seen == kSchemaVersion) return {};
+  QV_CHECK(conn.exec("BEGIN IMMEDIATE"));
+  struct Unwind {
+    sqlite::Connection& conn;
+    ~Unwind() { rollback_if_open(conn); }
+  } unwind{conn};
+  QV_TRY(std::int64_t version, read_user_version(conn));
   if (version >= 3) return fail(kNewerDatabaseText);
-  if (version <= 0) {
-    // A file that SQLite has only just created is empty and needs no copy; a
-    // size the file system cannot tell is treated the same way.
-    std::error_code ec;
-    auto size = fs::file_size(file, ec);
-    if (!ec && size > 0) {
-      QV_TRY([[maybe_unused]] auto copy, safety_backup(conn, "pre-migration"));
+  if (version == kSchemaVersion) return conn.exec("COMMIT");
+  // A file that SQLite has only just created is empty and needs no copy; a
+  // size the file system cannot tell is treated the same way.
+  std::error_code ec;
+  auto size = fs::file_size(file, ec);
+  if (version == 1 || (!ec && size > 0)) {
+    QV_TRY([[maybe_unused]] auto copy, safety_backup_under_write_lock(conn, "pre-migration"));
+  }
+  if (version <= 0) QV_CHECK(conn.exec(kMigrationBatch1));
+  QV_CHECK(conn.exec("SAVEPOINT batch2"));
+  if (Status batch2 = conn.exec(kMigrationBatch2); !batch2) {
+    if (conn.exec("ROLLBACK TO batch2")) (void)conn.exec("COMMIT");
+    return batch2;
+  }
+  return conn.exec("COMMIT");
+}
+
+// Switches the journal to WAL (nothing to do on a book that is in WAL
+// already). The switch of a new book needs the write lock while it reads the
+// file, and SQLite answers busy at once in that case instead of waiting, as
+// two connections that both read and wait for each other would wait for
+// ever. So another copy of the program that sets up the same new book just
+// then, or writes into it, is waited for here, as long as the busy time-out.
+// Nothing is held between the tries.
+Status switch_to_wal(sqlite::Connection& conn) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  for (int pause_ms = 1;; pause_ms = std::min(2 * pause_ms, 25)) {
+    Status switched = conn.exec("PRAGMA journal_mode=WAL");
+    if (switched || sqlite3_errcode(conn.raw()) != SQLITE_BUSY || std::chrono::steady_clock::now() >= give_up) {
+      return switched;
     }
-    QV_CHECK(conn.exec(kMigrationBatch1));
-    return conn.exec(kMigrationBatch2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
   }
-  if (version == 1) {
-    QV_TRY([[maybe_unused]] auto copy, safety_backup(conn, "pre-migration"));
-    return conn.exec(kMigrationBatch2);
-  }
-  return {};
 }
 
 }  // namespace
@@ -222,9 +266,8 @@ Result<sqlite::Connection> open_database() {
   // that did not commit.
   QV_CHECK(conn.exec("PRAGMA foreign_keys=ON"));
   QV_CHECK(conn.set_busy_timeout(kBusyTimeoutMs));
-  QV_TRY(std::int64_t version, read_user_version(conn));
-  QV_CHECK(migrate(conn, version, file));
-  QV_CHECK(conn.exec("PRAGMA journal_mode=WAL"));
+  QV_CHECK(migrate(conn, file));
+  QV_CHECK(switch_to_wal(conn));
   return conn;
 }
 

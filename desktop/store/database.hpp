@@ -39,7 +39,10 @@ Result<std::string> data_path();
 // Opens (or creates, 0600) the database, enforces foreign keys, sets the busy
 // time-out, migrates to the current schema after a safety copy of an existing
 // file, and switches the journal to WAL. A newer schema is refused untouched.
-// Called once at start, before any command can arrive.
+// Another copy of the program that sets up or writes the same book meanwhile
+// is waited for, as long as the busy time-out, like any write; so is one that
+// sets up a new book at the same moment, which is then set up once. Called
+// once at start, before any command can arrive.
 Result<sqlite::Connection> open_database();
 
 // Copies the database file into "safety-backups" (made 0700 if missing) once

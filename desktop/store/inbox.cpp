@@ -13,6 +13,7 @@
 
 #include "common/private_files.hpp"
 #include "desktop/store/articles.hpp"
+#include "desktop/store/rows.hpp"
 
 namespace quorvel {
 namespace fs = std::filesystem;
@@ -111,8 +112,9 @@ class DraftClaim {
 
   // The claim, waiting while another holds it; nullopt when the draft's file
   // is gone by then (or was never a file one could claim), or the system's
-  // text when the file cannot be opened or locked.
-  static Result<std::optional<DraftClaim>> take(const ListedDraft& listed) {
+  // text when the file cannot be opened or locked. With `wait` false, nullopt
+  // at once as well when another holds the claim.
+  static Result<std::optional<DraftClaim>> take(const ListedDraft& listed, bool wait = true) {
     // Without blocking and without becoming the program's terminal, in case
     // something else has taken the name since the listing.
     int fd = ::open(listed.file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -126,8 +128,9 @@ class DraftClaim {
     if (!S_ISREG(st.st_mode)) return std::optional<DraftClaim>();
     int locked;
     do {
-      locked = ::flock(fd, LOCK_EX);
+      locked = ::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB);
     } while (locked != 0 && errno == EINTR);
+    if (locked != 0 && !wait && errno == EWOULDBLOCK) return std::optional<DraftClaim>();
     if (locked != 0) return fail_errno(errno);
     // Whoever held the claim before has deleted the file.
     if (::fstat(fd, &st) != 0) return fail_errno(errno);
@@ -139,6 +142,14 @@ class DraftClaim {
   explicit DraftClaim(int fd) : fd_(fd) {}
   int fd_;
 };
+
+// True when the article that the draft becomes is stored. The draft's id
+// reads as a UUID.
+Result<bool> article_stored(sqlite::Statement& lookup, std::string_view draft_id) {
+  QV_CHECK(lookup.reset());
+  QV_CHECK(lookup.bind_text(1, article_id_of_draft(draft_id)));
+  return lookup.step();
+}
 
 ArticleInput article_input_of(const Draft& d) {
   ArticleInput in;
@@ -191,6 +202,37 @@ bool reads_as_uuid(std::string_view id) {
   return hyphenated(id);
 }
 
+std::string article_id_of_draft(std::string_view draft_id) {
+  std::string hex;
+  for (char c : draft_id.substr(draft_id.starts_with("urn:uuid:") ? 9 : 0)) {
+    if (is_hex(c)) hex.push_back(c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c);
+  }
+  for (std::size_t at : {8u, 13u, 18u, 23u}) {
+    if (hex.size() > at) hex.insert(at, 1, '-');
+  }
+  return hex;
+}
+
+Result<std::vector<Draft>> list_waiting_drafts(sqlite::Connection& conn) {
+  QV_TRY(auto listed, list_draft_files());
+  QV_TRY(auto lookup, conn.prepare("SELECT 1 FROM articles WHERE id=?1"));
+  std::vector<Draft> out;
+  out.reserve(listed.size());
+  for (auto& l : listed) {
+    if (reads_as_uuid(l.draft.id)) {
+      QV_TRY(bool imported, article_stored(lookup, l.draft.id));
+      if (imported) {
+        // Not while a window that imports it holds it: that one deletes it.
+        auto claim = DraftClaim::take(l, false);
+        if (claim && *claim) (void)remove_listed(l);
+        continue;
+      }
+    }
+    out.push_back(std::move(l.draft));
+  }
+  return out;
+}
+
 Status discard_draft(std::string_view id) {
   if (!reads_as_uuid(id)) return fail(kInvalidDraftIdText);
   QV_TRY(auto listed, list_draft_files());
@@ -202,7 +244,7 @@ Status discard_draft(std::string_view id) {
   return remove_listed(*found);
 }
 
-Result<Article> save_draft(AppState& state, std::string_view id) {
+Result<Article> save_draft(AppState& state, std::string_view id, const DraftSteps& steps) {
   QV_TRY(auto listed, list_draft_files());
   const ListedDraft* found = first_listed(listed, id);
   if (!found) return fail(kDraftNotFoundText);
@@ -213,13 +255,28 @@ Result<Article> save_draft(AppState& state, std::string_view id) {
   Article article;
   {
     QV_TRY(DbGuard db, lock_db(state));
-    // Checked before anything is stored: a draft that could never be deleted
-    // afterwards would otherwise turn every retry into one more article.
+    sqlite::Connection& conn = *db;
+    // Checked before anything is stored: the article's id is made from it.
     if (!reads_as_uuid(id)) return fail(kInvalidDraftIdText);
-    QV_TRY(Article stored, insert_article_atomically(*db, article_input_of(found->draft), false));
+    const std::string article_id = article_id_of_draft(id);
+    // The file outlives the commit when the window is killed in between or
+    // the file cannot be deleted; the article under the draft's id tells the
+    // next try that the draft is stored already, so it stores nothing more.
+    QV_TRY(Article stored, with_transaction(conn, [&]() -> Result<Article> {
+      QV_TRY(auto lookup, conn.prepare("SELECT data FROM articles WHERE id=?1"));
+      QV_CHECK(lookup.bind_text(1, article_id));
+      QV_TRY(bool exists, lookup.step());
+      if (exists) return read_article_row(lookup);
+      return insert_article_with_id(conn, article_input_of(found->draft), false, article_id);
+    }));
     article = std::move(stored);
   }
-  QV_CHECK(remove_listed(*found));
+  // The article is stored, so the import has happened whatever the deletion
+  // does: a file that cannot be deleted (or is gone already) is no longer
+  // offered, as its article exists, and a later listing deletes it once it
+  // can. Answering the deletion's failure would tell the user that an import
+  // failed which did not.
+  (void)steps.unlink(found->file.c_str());
   return article;
 }
 

@@ -4,7 +4,10 @@
 // lock; only the bridge's rename makes a draft visible.
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -43,11 +46,35 @@ bool reads_as_uuid(std::string_view id);
 // saved or discarded it first.
 Status discard_draft(std::string_view id);
 
+// The waiting drafts that are still to become articles, newest first: a draft
+// whose article is stored already (its import was killed or failed after the
+// article's commit) is left out, and its file is deleted unless another
+// window holds the draft just then. The caller holds the database lock.
+Result<std::vector<Draft>> list_waiting_drafts(sqlite::Connection& conn);
+
+// The id of the article that the draft with this id becomes: the same UUID
+// in its lower-case hyphenated form. The id reads as a UUID.
+std::string article_id_of_draft(std::string_view draft_id);
+
+// The removal of an imported draft's file, which can fail for reasons outside
+// the program (a file or folder the user may not change). The system's own by
+// default; tests put in one that fails, or ends the process, at that moment.
+struct DraftSteps {
+  int (*unlink)(const char* path) = ::unlink;
+};
+
 // Stores the listed draft with this id as an article ("Im Bestand") together
-// with its history entry, then deletes the draft's file. Of any number of
-// windows that import the same draft at once, exactly one stores it; the
-// others store nothing and answer "Entwurf nicht gefunden". A failure before
-// the file is deleted leaves the draft in the inbox.
-Result<Article> save_draft(AppState& state, std::string_view id);
+// with its history entry, then deletes the draft's file, and answers the
+// article. The article takes the draft's id (article_id_of_draft), in the same
+// transaction as everything else of it, so a draft becomes one article at
+// most, whatever happens: when its article is stored already, because an
+// earlier import was killed or failed to delete the file after its commit,
+// nothing more is stored, the file is deleted and that article is answered.
+// Of any number of windows that import the same draft at once, exactly one
+// stores it; the others store nothing and answer "Entwurf nicht gefunden". A
+// failure before the commit leaves the draft in the inbox; a file that cannot
+// be deleted after the commit still answers the article, and the draft stays
+// in the inbox but no longer in the list (list_waiting_drafts).
+Result<Article> save_draft(AppState& state, std::string_view id, const DraftSteps& steps = {});
 
 }  // namespace quorvel

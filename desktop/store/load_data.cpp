@@ -23,8 +23,10 @@ Result<LoadDataResult> load_data(AppState& state) {
     QV_TRY(r.expenses, list_expenses(conn));
     QV_TRY(r.tasks, list_tasks(conn));
     QV_TRY(r.settings, load_settings(conn));
-    // The inbox is read while the lock is still held, like every other list.
-    QV_TRY(r.drafts, list_drafts());
+    // The inbox is read while the lock is still held, like every other list;
+    // a draft whose article is stored already (in this moment of the book)
+    // is not offered again.
+    QV_TRY(r.drafts, list_waiting_drafts(conn));
     return r;
   });
 }

@@ -24,12 +24,13 @@ inline std::string call(const std::string& cmd, const std::string& args = "{}") 
   return R"({"cmd":")" + cmd + R"(","args":)" + args + "}";
 }
 
-// A fresh folder under the system's temporary folder, removed with the object.
+// A fresh folder under the system's temporary folder (or under `base`),
+// removed with the object.
 class TempFolder {
  public:
-  TempFolder() {
+  explicit TempFolder(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
     std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("quorvel-invoke-" + std::to_string(rd()) + std::to_string(rd()));
+    path_ = base / ("quorvel-invoke-" + std::to_string(rd()) + std::to_string(rd()));
     std::filesystem::create_directories(path_);
   }
   ~TempFolder() {

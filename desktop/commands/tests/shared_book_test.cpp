@@ -1,10 +1,14 @@
 // Two copies of the program on one book at the same time: real
 // kontavista-invoke processes on one data folder, as two windows (or a window
 // and a script) are.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -146,6 +150,90 @@ TEST_F(SharedBook, ADraftImportedByTwoProcessesAtOnceBecomesOneArticle) {
   ASSERT_TRUE(loaded.ok());
   EXPECT_EQ(loaded->find("ok")->find("articles")->as_array().size(), static_cast<std::size_t>(trials));
   EXPECT_TRUE(loaded->find("ok")->find("drafts")->as_array().empty());
+}
+
+// A save waits for another window's write as long as the longest one the
+// program makes, a restore of the largest backup, can take, and then goes
+// through; here the other window holds its write for 12 seconds.
+TEST_F(SharedBook, ASaveWaitsOutALongWriteOfAnotherWindowAndGoesThrough) {
+  Driver window(root_.path());
+  ASSERT_FALSE(answered_id(window.call(create_call("Vorher"))).empty());
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((data() / "kontavista.db").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO kv VALUES('andere Sitzung','1')", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(other);
+  std::thread holder([other] {
+    std::this_thread::sleep_for(std::chrono::seconds(12));
+    EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+  });
+  const std::string answer = window.call(create_call("Wartet"));
+  holder.join();
+  sqlite3_close(other);
+  EXPECT_FALSE(answered_id(answer).empty()) << answer;
+  auto loaded = json::parse_value(window.call(call("load_data")));
+  ASSERT_TRUE(loaded.ok());
+  EXPECT_EQ(loaded->find("ok")->find("articles")->as_array().size(), 2u);
+}
+
+// Starts kontavista-invoke on `root` with no commands, so that it opens the
+// book and ends, once the parent closes the pipe `go`; its error output goes
+// to `err`.
+pid_t start_on_signal(const fs::path& root, const int (&go)[2], const fs::path& err) {
+  pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  ::close(go[1]);
+  ::setenv("LOCALAPPDATA", root.c_str(), 1);
+  int in = ::open("/dev/null", O_RDONLY);
+  int out = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 2) < 0) ::_exit(126);
+  char ignored;
+  (void)::read(go[0], &ignored, 1);
+  ::execl(KONTAVISTA_INVOKE_PATH, KONTAVISTA_INVOKE_PATH, static_cast<char*>(nullptr));
+  ::_exit(127);
+}
+
+// Two windows opened at the same moment on a first start: both copies open the
+// data folder that neither finds, and the new book is set up once: no safety
+// copy, since there was no book to keep. Many times over, as the two meet at
+// a different step each time; in memory when the system has a memory file
+// system, so that a few hundred starts take seconds.
+TEST(NewBook, TwoCopiesStartedAtOnceOnANewDataFolderBothOpenIt) {
+  const fs::path shm = "/dev/shm";
+  const bool in_memory = fs::is_directory(shm) && ::access(shm.c_str(), W_OK) == 0;
+  TempFolder base = in_memory ? TempFolder(shm) : TempFolder();
+  const int trials = 300;
+  std::vector<std::string> failed;
+  int copies = 0;
+  for (int i = 0; i < trials && failed.size() < 5; ++i) {
+    const fs::path root = base.path() / std::to_string(i);
+    fs::create_directories(root);
+    int go[2];
+    ASSERT_EQ(::pipe2(go, O_CLOEXEC), 0);
+    pid_t pids[2];
+    for (int k = 0; k < 2; ++k) pids[k] = start_on_signal(root, go, root / ("err" + std::to_string(k)));
+    ::close(go[0]);
+    ::close(go[1]);
+    for (int k = 0; k < 2; ++k) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(pids[k], &status, 0), pids[k]);
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::ifstream err(root / ("err" + std::to_string(k)));
+        std::string text;
+        std::getline(err, text);
+        failed.push_back("start " + std::to_string(i) + ": " + text);
+      }
+    }
+    std::error_code ec;
+    for (const auto& copy : fs::directory_iterator(root / "Kontavista" / "data" / "safety-backups", ec)) {
+      (void)copy;
+      ++copies;
+    }
+    fs::remove_all(root);
+  }
+  EXPECT_EQ(failed, std::vector<std::string>{});
+  EXPECT_EQ(copies, 0);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "desktop/store/inbox.hpp"
 #include "desktop/store/tests/store_fixture.hpp"
@@ -153,6 +155,53 @@ TEST_F(DatabaseTest, AFailingSecondBatchKeepsTheCommittedFirstOneAndIsRetriedNex
   EXPECT_EQ(safety_copies().size(), 2u);
   conn = ErrorText{};
   EXPECT_EQ(query_file(database_file(), "PRAGMA user_version"), 2);
+}
+
+// The set-up of a book waits for another copy's write like any write does,
+// also where SQLite itself would not wait: a book that is not in WAL mode yet
+// (another copy is setting it up, or a first start ended before the switch)
+// cannot be switched while another connection writes, and SQLite answers
+// that at once with "database is locked" instead of waiting.
+TEST_F(DatabaseTest, OpeningWaitsForAWriteOfAnotherConnectionOnABookNotYetInWalMode) {
+  const std::string version2 = std::string(kVersion1Tables) +
+                               "CREATE TABLE expenses(id TEXT PRIMARY KEY, data TEXT NOT NULL, incurred_at TEXT "
+                               "NOT NULL, created_at TEXT NOT NULL);"
+                               "CREATE TABLE tasks(id TEXT PRIMARY KEY, data TEXT NOT NULL, completed_at TEXT NOT "
+                               "NULL, due_at TEXT NOT NULL, created_at TEXT NOT NULL);"
+                               "PRAGMA user_version=2;";
+  struct Case {
+    const char* name;
+    std::string before;  // the book before the other connection's write
+    std::string write;   // what the other connection writes meanwhile
+  };
+  const std::vector<Case> cases = {
+      {"a book at the current version in the old journal mode", version2,
+       "INSERT INTO kv VALUES('andere','1')"},
+      {"a new book that the other connection sets up", "", version2 + "INSERT INTO kv VALUES('andere','1')"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    write_existing_database(c.before);
+    auto other = sqlite::Connection::open(database_file().string(), SQLITE_OPEN_READWRITE);
+    ASSERT_TRUE(other.ok()) << other.error();
+    ASSERT_TRUE(other->exec("BEGIN IMMEDIATE").ok());
+    ASSERT_TRUE(other->exec(c.write).ok());
+    std::thread writer([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      EXPECT_TRUE(other->exec("COMMIT").ok());
+    });
+    auto conn = open_database();
+    writer.join();
+    ASSERT_TRUE(conn.ok()) << conn.error();
+    EXPECT_TRUE(safety_copies().empty());
+    conn = ErrorText{};
+    other = ErrorText{};
+    EXPECT_EQ(query_file(database_file(), "PRAGMA user_version"), 2);
+    EXPECT_EQ(query_file(database_file(), "SELECT count(*) FROM kv WHERE key='andere'"), 1);
+    EXPECT_EQ(query_file(database_file(), "SELECT count(*) FROM pragma_journal_mode WHERE journal_mode='wal'"), 1);
+  }
 }
 
 TEST_F(DatabaseTest, ASafetyCopyTakenRightAfterAWriteHoldsThatWrite) {

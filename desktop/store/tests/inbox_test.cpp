@@ -181,14 +181,22 @@ TEST_F(InboxTest, DiscardsADraftFromTheFileItWasListedFromAndNothingElse) {
   }
 }
 
-// An import that fails, or whose window is killed, after it has claimed the
-// draft leaves the draft in the inbox, and the next try stores it once.
+// An import that fails, or whose window is killed, on its way leaves the draft
+// in the inbox, and the tries after it make it one article in all: before the
+// commit nothing is stored and the next try stores it; after the commit
+// (killed, or the file cannot be deleted) the next tries store nothing more,
+// answer the stored article, and delete the file once they can.
 TEST_F(InboxTest, AnImportThatFailsOrIsKilledOnTheWayLeavesTheDraftForTheNextTry) {
   fs::path file;  // in each case's own data folder
+  const DraftSteps undeletable{[](const char*) {
+    errno = EACCES;
+    return -1;
+  }};
   struct Case {
     const char* name;
     std::function<std::string()> fail_once;  // makes one import fail; answers what it answered
     std::function<void()> mend;
+    std::int64_t stored;  // articles stored by the failed import
   };
   const std::vector<Case> cases = {
       {"the database refuses the history entry",
@@ -197,7 +205,7 @@ TEST_F(InboxTest, AnImportThatFailsOrIsKilledOnTheWayLeavesTheDraftForTheNextTry
          auto saved = save_draft(state(), kGoodId);
          return saved.ok() ? "ok" : saved.error();
        },
-       [&] { exec("DROP TRIGGER refuse_history"); }},
+       [&] { exec("DROP TRIGGER refuse_history"); }, 0},
       {"another window's import is killed while it waits for the write lock",
        [&] {
          // This window holds the write lock, so the other one waits with the
@@ -220,7 +228,27 @@ TEST_F(InboxTest, AnImportThatFailsOrIsKilledOnTheWayLeavesTheDraftForTheNextTry
          exec("ROLLBACK");
          return std::string(claimed && killed ? "killed while claimed" : "never claimed");
        },
-       [] {}},
+       [] {}, 0},
+      {"another window is killed after its commit, before it deletes the file",
+       [&] {
+         SecondWindow other({"import-killed", kGoodId});
+         const std::string said = other.line();
+         return other.finish() == -1 && said.empty() ? std::string("killed") : "answered " + said;
+       },
+       [] {}, 1},
+      {"the file cannot be deleted, twice",
+       [&] {
+         std::string answers;
+         for (int i = 0; i < 2; ++i) {
+           // Stored the first time and found the second; either way the
+           // import happened, so it answers the article.
+           auto saved = save_draft(state(), kGoodId, undeletable);
+           answers += saved.ok() && saved->id == kGoodId ? "answered the article;" : "failed;";
+         }
+         EXPECT_EQ(answers, "answered the article;answered the article;");
+         return answers;
+       },
+       [] {}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -232,17 +260,69 @@ TEST_F(InboxTest, AnImportThatFailsOrIsKilledOnTheWayLeavesTheDraftForTheNextTry
     write_draft(file.filename().string(), good_draft());
 
     const std::string failed = c.fail_once();
-    EXPECT_NE(failed, "ok");
+    EXPECT_EQ(failed.find("ok"), std::string::npos) << failed;
     EXPECT_NE(failed, "never claimed");
     EXPECT_TRUE(fs::exists(file));
-    EXPECT_EQ(count("SELECT count(*) FROM articles"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM articles"), c.stored);
+    EXPECT_EQ(count("SELECT count(*) FROM history"), c.stored);
 
     c.mend();
     auto saved = save_draft(state(), kGoodId);
     ASSERT_TRUE(saved.ok()) << saved.error();
+    EXPECT_EQ(saved->id, kGoodId);
+    EXPECT_EQ(saved->input.name, "Lampe");
     EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(count("SELECT count(*) FROM articles"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM history"), 1);
     EXPECT_EQ(save_draft(state(), kGoodId).error(), "Entwurf nicht gefunden");
+  }
+}
+
+// A draft whose article is stored (the file outlived the import) is no longer
+// offered, and its file goes unless a window that imports it holds it just
+// then; that window deletes it itself.
+TEST_F(InboxTest, ADraftWhoseArticleIsStoredLeavesTheListAndTheInbox) {
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held by a window importing it" : "held by nobody");
+    TearDown();
+    SetUp();
+    state();
+    fs::create_directories(inbox());
+    const fs::path file = inbox() / "lampe.json";
+    write_draft(file.filename().string(), good_draft());
+    write_draft("vase.json", [] {
+      Draft d;
+      d.id = "5E0A7B1C2D3E4F508A6B7C8D9E0F1A2B";  // another spelling, its article not stored
+      d.title = "Vase";
+      d.receivedAt = "2026-12-02T10:00:00+00:00";
+      return serialize_draft(d);
+    }());
+    auto stored = save_draft(state(), kGoodId, DraftSteps{[](const char*) {
+                               errno = EBUSY;
+                               return -1;
+                             }});
+    ASSERT_TRUE(stored.ok()) << stored.error();
+    EXPECT_EQ(stored->id, kGoodId);
+    ASSERT_TRUE(fs::exists(file));
+
+    int fd = held ? ::open(file.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    if (held) {
+      ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    }
+    auto loaded = load_data(state());
+    if (fd >= 0) ::close(fd);
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    ASSERT_EQ(loaded->articles.size(), 1u);
+    EXPECT_EQ(loaded->articles[0].id, kGoodId);
+    ASSERT_EQ(loaded->drafts.size(), 1u);
+    EXPECT_EQ(loaded->drafts[0].title, "Vase");
+    EXPECT_EQ(fs::exists(file), held);
+    EXPECT_TRUE(fs::exists(inbox() / "vase.json"));
+
+    // The other spelling becomes its article under the usual form.
+    auto vase = save_draft(state(), "5E0A7B1C2D3E4F508A6B7C8D9E0F1A2B");
+    ASSERT_TRUE(vase.ok()) << vase.error();
+    EXPECT_EQ(vase->id, "5e0a7b1c-2d3e-4f50-8a6b-7c8d9e0f1a2b");
   }
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "desktop/store/backup.hpp"
@@ -152,6 +153,31 @@ TEST_F(SafetyCopyTest, NoCopyIsWrittenWhileAnotherWindowKeepsTheLogInUse) {
     for (const auto& entry : fs::directory_iterator(backup_folder())) fs::remove(entry.path());
   }
   // The restore replaced the books by the backup's one article.
+  EXPECT_EQ(count("SELECT count(*) FROM articles"), 1);
+}
+
+// Another window's reads are one read transaction each (a whole load_data or
+// export), so one can hold an older state for a while; a restore begun just
+// then waits for it to end and goes through instead of being refused.
+TEST_F(SafetyCopyTest, ARestoreWaitsForAnotherWindowsReadToEndAndThenCopies) {
+  create("Kamera");
+  const fs::path backup = root_ / "buch.json";
+  ASSERT_TRUE(with_db([&](sqlite::Connection& c) { return export_snapshot(c, backup); }).ok());
+  SecondWindow window({"hold"});
+  ASSERT_EQ(window.line(), "bereit");
+  create("Lampe");  // newer than the other window's state
+  // The other window's read ends after a second, as a long one would.
+  std::thread reader_ends([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(window.finish(), 0);
+  });
+  FakeDialogs dialogs;
+  dialogs.choose(backup);
+  auto preview = preview_import(dialogs, state());
+  auto restored = preview ? confirm_import(state()) : Result<std::string>(fail(preview.error()));
+  reader_ends.join();
+  ASSERT_TRUE(restored.ok()) << restored.error();
+  EXPECT_EQ(ask_copy(*restored, "SELECT count(*) FROM articles"), "2");
   EXPECT_EQ(count("SELECT count(*) FROM articles"), 1);
 }
 

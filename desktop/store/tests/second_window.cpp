@@ -13,6 +13,12 @@
 //                             standard input ends.
 //   second_window import ID   imports the draft ID from the inbox as an
 //                             article and writes "ok" or the error text.
+//   second_window import-killed ID
+//                             imports the draft ID and is killed once the
+//                             article is stored, just before the draft's
+//                             file would be deleted.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -127,5 +133,15 @@ int main(int argc, char** argv) {
     say(saved ? "ok" : saved.error());
     return 0;
   }
-  die("usage: second_window churn | add NAME | count NAME | hold | import ID");
+  if (mode == "import-killed" && argc == 3) {
+    DraftSteps killed;
+    killed.unlink = [](const char*) {
+      ::kill(::getpid(), SIGKILL);
+      return -1;
+    };
+    auto saved = save_draft(state, argv[2], killed);
+    say(saved ? "ok" : saved.error());
+    return 0;
+  }
+  die("usage: second_window churn | add NAME | count NAME | hold | import ID | import-killed ID");
 }
