@@ -29,6 +29,7 @@ import { Sidebar } from "./Sidebar";
 import { TopBar } from "./TopBar";
 import { useFrameData } from "./useFrameData";
 import { useFocusRescue } from "./useFocusRescue";
+import { TodayProvider } from "./today";
 import type { PageKey } from "./pages";
 
 export function AppShell() {
@@ -268,5 +269,10 @@ export function AppShell() {
       {notice && <Notice message={notice} onClose={() => setNotice("")} />}
     </div>
   );
-  return <FrameErrorProvider value={errorHold}>{frame}</FrameErrorProvider>;
+  // The frame's screens and dialogs count by one local day, which turns at midnight by itself.
+  return (
+    <FrameErrorProvider value={errorHold}>
+      <TodayProvider>{frame}</TodayProvider>
+    </FrameErrorProvider>
+  );
 }

@@ -1,11 +1,13 @@
 // Records the sale of an article: the date, the five amounts and a note. The rules run when the
 // user submits; after that each message follows the edits. The amounts go to the core as cents.
 
-import { useId, useState } from "react";
+import { useCallback, useId, useState } from "react";
 import { useForm } from "react-hook-form";
 import { zodResolver } from "@hookform/resolvers/zod";
 import type { Article, SaleInput } from "../types";
 import { Dialog } from "../components/Dialog";
+import { readingDateInputs } from "../lib/dateInputs";
+import { useProposedDay } from "../app/today";
 import { saleFormDefaults, saleFormSchema, saleMoneyFields, toSaleInput, type SaleFormValues } from "./saleFormModel";
 import "../styles/sales.css";
 
@@ -18,19 +20,28 @@ export interface SaleFormProps {
 
 export function SaleForm({ article, onSave, onClose, busy }: SaleFormProps) {
   const ids = useId();
-  // The defaults are fixed when the form opens; the date does not move while it stays open.
+  // The defaults are fixed when the form opens; only the proposed date follows a turning day.
   const [defaults] = useState(() => saleFormDefaults(article));
   const {
     register,
     handleSubmit,
     setError,
+    getValues,
+    setValue,
     formState: { errors },
   } = useForm<SaleFormValues>({
     defaultValues: defaults,
-    resolver: zodResolver(saleFormSchema),
+    // A typed day that does not exist reads as empty; the rules must see it was typed.
+    resolver: readingDateInputs(zodResolver(saleFormSchema), ["soldAt"]),
     mode: "onSubmit",
     reValidateMode: "onChange",
   });
+
+  useProposedDay(
+    true,
+    useCallback(() => getValues("soldAt"), [getValues]),
+    useCallback((day: string) => setValue("soldAt", day), [setValue]),
+  );
 
   const submit = handleSubmit(async (values) => {
     const result = toSaleInput(article.id, values);

@@ -1,11 +1,13 @@
 // Records or corrects the shipment of an active sale: date, carrier and tracking number. The
 // first shipment of a paid article marks it as shipped; a later one replaces the data.
 
-import { useId, useState } from "react";
+import { useCallback, useId, useState } from "react";
 import { useForm } from "react-hook-form";
 import { zodResolver } from "@hookform/resolvers/zod";
 import type { Sale } from "../types";
 import { Dialog } from "../components/Dialog";
+import { readingDateInputs } from "../lib/dateInputs";
+import { useProposedDay } from "../app/today";
 import {
   CARRIER_MAX_LENGTH,
   TRACKING_MAX_LENGTH,
@@ -29,13 +31,23 @@ export function ShipmentForm({ sale, onSave, onClose, busy }: ShipmentFormProps)
   const {
     register,
     handleSubmit,
+    getValues,
+    setValue,
     formState: { errors },
   } = useForm<ShipmentFormValues>({
     defaultValues: defaults,
-    resolver: zodResolver(shipmentFormSchema),
+    // A typed day that does not exist reads as empty; the rules must see it was typed.
+    resolver: readingDateInputs(zodResolver(shipmentFormSchema), ["shippedAt"]),
     mode: "onSubmit",
     reValidateMode: "onChange",
   });
+
+  // Today is proposed only for a sale not shipped yet; a stored shipment date stays as it is.
+  useProposedDay(
+    sale.shippedAt === "",
+    useCallback(() => getValues("shippedAt"), [getValues]),
+    useCallback((day: string) => setValue("shippedAt", day), [setValue]),
+  );
 
   const submit = handleSubmit(async (values) => {
     await onSave(...toShipmentArgs(values));
@@ -50,7 +62,14 @@ export function ShipmentForm({ sale, onSave, onClose, busy }: ShipmentFormProps)
         <div className="form-grid">
           <div className="field">
             <label htmlFor={`${ids}-shippedAt`}>Versanddatum</label>
-            <input id={`${ids}-shippedAt`} type="date" required {...register("shippedAt")} />
+            <input
+              id={`${ids}-shippedAt`}
+              type="date"
+              required
+              aria-invalid={errors.shippedAt ? "true" : undefined}
+              {...register("shippedAt")}
+            />
+            {errors.shippedAt && <span className="field-error">{errors.shippedAt.message}</span>}
           </div>
           <div className="field">
             <label htmlFor={`${ids}-carrier`}>Versanddienst</label>

@@ -8,7 +8,7 @@ import type { Article, ArticleInput, ArticleStatus } from "../types";
 import { centsToInput, centsRule, moneyFieldRule, parseMoney } from "../lib/money";
 import { articleStatuses, platformChoices } from "../lib/statuses";
 import { withStoredOption } from "../lib/options";
-import { UNREADABLE_DATE } from "../lib/dateInputs";
+import { dateRule } from "../lib/dateRule";
 import { fitsBytes, tooLongMessage } from "../lib/textLimits";
 
 export const NAME_MISSING = "Name fehlt.";
@@ -116,9 +116,9 @@ export function platformOptions(settingsPlatforms: readonly string[], current = 
   return current === "" ? options : withStoredOption(options, current);
 }
 
-// Both dates are optional and sent as entered; only a field whose typed text names no day is
-// refused, so a stored date comes back unchanged whatever its form.
-const optionalDate = z.string().refine((text) => text !== UNREADABLE_DATE, { message: DATE_INVALID });
+// Both dates are optional; a date that is given must be a calendar date, also one stored
+// before the page checked it (it shows its message until it is corrected or cleared).
+const optionalDate = dateRule({ invalid: DATE_INVALID });
 
 const atMost = (limit: number, message: string) =>
   z.string().refine((text) => fitsBytes(text.trim(), limit), { message });

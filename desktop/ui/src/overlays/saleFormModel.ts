@@ -5,9 +5,11 @@ import { z } from "zod";
 import type { Article, SaleInput } from "../types";
 import { centsToInput, moneyFieldRule, parseMoney } from "../lib/money";
 import { todayLocal } from "../lib/dates";
+import { dateRule } from "../lib/dateRule";
 import { fitsBytes, tooLongMessage } from "../lib/textLimits";
 
 export const SALE_DATE_MESSAGE = "Datum fehlt.";
+export const SALE_DATE_INVALID = "Bitte ein gültiges Datum eingeben.";
 export const SALE_NOTE_LIMIT = 1000;
 
 /** The five amounts in the order the form shows them, with their labels and SaleInput members. */
@@ -21,11 +23,11 @@ export const saleMoneyFields = [
 
 export type SaleMoneyField = (typeof saleMoneyFields)[number]["name"];
 
-// The date is required, so a text in its field that names no day (30.02.2025), whose value the
-// browser reports as empty, fails like an empty field. The note is sent as typed and measured as
-// the core measures it, in bytes of UTF-8.
+// The date is required and must be a calendar date: an empty field is missing, a typed day that
+// does not exist (30.02.2025, reaching the rules as no date) or a year beyond 9999 is not valid.
+// The note is sent as typed and measured as the core measures it, in bytes of UTF-8.
 export const saleFormSchema = z.object({
-  soldAt: z.string().min(1, SALE_DATE_MESSAGE),
+  soldAt: dateRule({ invalid: SALE_DATE_INVALID, missing: SALE_DATE_MESSAGE }),
   salePrice: moneyFieldRule,
   buyerShipping: moneyFieldRule,
   platformFees: moneyFieldRule,

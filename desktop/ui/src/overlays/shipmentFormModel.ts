@@ -1,18 +1,21 @@
-// The shipment form's fields, their length rules and what it hands on. Carrier and tracking
-// number are measured as the core measures them, in bytes of UTF-8 of the trimmed text that is
-// sent; the date is left to the core, which refuses an empty one with its own message.
+// The shipment form's fields, their rules and what it hands on. The date is required and follows
+// the page's date rule; carrier and tracking number are measured as the core measures them, in
+// bytes of UTF-8 of the trimmed text that is sent.
 
 import "../lib/zodConfig";
 import { z } from "zod";
 import type { Sale } from "../types";
 import { todayLocal } from "../lib/dates";
+import { dateRule } from "../lib/dateRule";
 import { fitsBytes, tooLongMessage } from "../lib/textLimits";
 
 export const CARRIER_MAX_LENGTH = 80;
 export const TRACKING_MAX_LENGTH = 120;
+export const SHIPMENT_DATE_MISSING = "Versanddatum fehlt.";
+export const SHIPMENT_DATE_INVALID = "Bitte ein gültiges Versanddatum eingeben.";
 
 export const shipmentFormSchema = z.object({
-  shippedAt: z.string(),
+  shippedAt: dateRule({ invalid: SHIPMENT_DATE_INVALID, missing: SHIPMENT_DATE_MISSING }),
   carrier: z
     .string()
     .refine((text) => fitsBytes(text.trim(), CARRIER_MAX_LENGTH), {

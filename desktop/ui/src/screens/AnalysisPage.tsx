@@ -7,7 +7,8 @@ import type { Article, LoadDataResult, Sale } from "../types";
 import { PageHeading } from "../components/PageHeading";
 import { EmptyState } from "../components/EmptyState";
 import { formatMoney } from "../lib/money";
-import { currentMonthKey, monthLabel } from "../lib/dates";
+import { monthKey, monthLabel } from "../lib/dates";
+import { useToday } from "../app/today";
 import { breakdown, monthFigures, monthOptions, salesWord, stockAge } from "./figures/analysisFigures";
 import "../styles/overview.css";
 
@@ -16,8 +17,16 @@ export interface AnalysisPageProps {
 }
 
 export function AnalysisPage({ data }: AnalysisPageProps) {
-  const [selected, setSelected] = useState(() => currentMonthKey());
-  const currentKey = currentMonthKey();
+  const today = useToday();
+  const currentKey = monthKey(today);
+  const [selected, setSelected] = useState(currentKey);
+  // When the month turns while the page is shown, a selection still on the month that was current
+  // moves on with it; a month the user chose stays.
+  const [currentBefore, setCurrentBefore] = useState(currentKey);
+  if (currentBefore !== currentKey) {
+    setCurrentBefore(currentKey);
+    if (selected === currentBefore) setSelected(currentKey);
+  }
   const options = useMemo(() => {
     const keys = monthOptions(data, currentKey);
     // A reload may take away the last entry of the chosen month; it stays chosen and offered.
@@ -28,7 +37,8 @@ export function AnalysisPage({ data }: AnalysisPageProps) {
     return keys;
   }, [data, currentKey, selected]);
   const figures = useMemo(() => monthFigures(data, selected), [data, selected]);
-  const age = useMemo(() => stockAge(data.articles, new Date()), [data.articles]);
+  // Ages count whole days, so they are worked out again when the day turns.
+  const age = useMemo(() => stockAge(data.articles, new Date()), [data.articles, today]);
   const count = figures.sales.length;
 
   return (

@@ -7,6 +7,7 @@ import { useMemo, useState } from "react";
 import { Plus } from "lucide-react";
 import type { Article, ArticleStatus, LoadDataResult, SavedView } from "../types";
 import type { RunAction } from "../app/useFrameData";
+import { useToday } from "../app/today";
 import { backend } from "../backend";
 import { PageHeading } from "../components/PageHeading";
 import { EmptyState } from "../components/EmptyState";
@@ -46,9 +47,11 @@ export function ArticlesPage({ data, onCreate, onSelect, action, busy }: Article
   const [viewName, setViewName] = useState("");
 
   const { articles } = data;
+  const today = useToday();
   // Kept across renders: the busy flag, a drawer or a tick in the bulk panel redraws the screen
-  // without a new answer or a new search, and need not filter and sort the book again.
-  const hits = useMemo(() => articleHits(articles, list, new Date()), [articles, list]);
+  // without a new answer or a new search, and need not filter and sort the book again. The
+  // periods count from today, so a turning day works them out again.
+  const hits = useMemo(() => articleHits(articles, list, new Date()), [articles, list, today]);
   const selected = useMemo(() => selectedHits(hits, selection), [hits, selection]);
   // The archive question stands for the selected hits as they are now; once they cannot be
   // archived (none left, or one already archived) it closes and stays closed.

@@ -3,7 +3,7 @@
 // goes through the frame's action wrapper; the form, the filter and an open confirmation live
 // only while the page is shown.
 
-import { useMemo, useState } from "react";
+import { useCallback, useMemo, useState } from "react";
 import { useForm } from "react-hook-form";
 import { Plus } from "lucide-react";
 import type { Expense, LoadDataResult } from "../types";
@@ -12,7 +12,8 @@ import { backend } from "../backend";
 import { EmptyState } from "../components/EmptyState";
 import { PageHeading } from "../components/PageHeading";
 import { centsToInput, formatMoney } from "../lib/money";
-import { formatDate, monthLabel, todayLocal } from "../lib/dates";
+import { formatDate, monthLabel } from "../lib/dates";
+import { useProposedDay, useToday } from "../app/today";
 import { expenseCategories } from "../lib/statuses";
 import {
   categorySums,
@@ -35,11 +36,11 @@ export interface ExpensesPageProps {
   busy: boolean;
 }
 
-const emptyForm = (): ExpenseFormValues => ({
+const emptyForm = (today: string): ExpenseFormValues => ({
   title: "",
   category: "Sonstiges",
   amount: "",
-  incurredAt: todayLocal(),
+  incurredAt: today,
   note: "",
 });
 
@@ -50,8 +51,17 @@ export function ExpensesPage({ data, action, busy }: ExpensesPageProps) {
   const [formKey, setFormKey] = useState(0);
   const [period, setPeriod] = useState("all");
   const [confirming, setConfirming] = useState<string | null>(null);
-  const { register, handleSubmit, reset, watch } = useForm<ExpenseFormValues>({ defaultValues: emptyForm() });
+  const today = useToday();
+  const { register, handleSubmit, reset, watch, getValues, setValue } = useForm<ExpenseFormValues>({
+    defaultValues: emptyForm(today),
+  });
   const [formError, setFormError] = useFormError(watch, checkExpenseForm);
+  // A new expense is proposed today's date, which follows the day while the form stays open.
+  useProposedDay(
+    open && editing === null,
+    useCallback(() => getValues("incurredAt"), [getValues]),
+    useCallback((day: string) => setValue("incurredAt", day), [setValue]),
+  );
 
   // Worked out once per data answer and period; the form's typing and the busy flag only redraw.
   const months = useMemo(() => periodMonths(data.expenses, period), [data.expenses, period]);
@@ -64,7 +74,7 @@ export function ExpensesPage({ data, action, busy }: ExpensesPageProps) {
   const { formRef, remember, giveBack } = useFormOpener();
 
   const resetForm = () => {
-    reset(emptyForm());
+    reset(emptyForm(today));
     setEditing(null);
     setOpen(false);
     setFormError("");
@@ -80,7 +90,7 @@ export function ExpensesPage({ data, action, busy }: ExpensesPageProps) {
             incurredAt: expense.incurredAt,
             note: expense.note,
           }
-        : emptyForm(),
+        : emptyForm(today),
     );
     setEditing(expense);
     setFormError("");

@@ -9,7 +9,8 @@ import { PageHeading } from "../components/PageHeading";
 import { LedgerStrip } from "../components/LedgerStrip";
 import { EmptyState } from "../components/EmptyState";
 import { formatMoney } from "../lib/money";
-import { currentMonthKey, formatTimestamp, monthLabel } from "../lib/dates";
+import { formatTimestamp, monthKey, monthLabel } from "../lib/dates";
+import { useToday } from "../app/today";
 import { shortMonthName } from "./figures/months";
 import {
   barHeights,
@@ -32,8 +33,8 @@ export interface OverviewPageProps {
 }
 
 export function OverviewPage({ data, openArticles, openTasks, selectArticle }: OverviewPageProps) {
-  const now = new Date();
-  const currentKey = currentMonthKey(now);
+  // The local month of the frame's day: at midnight into a new month the label and figures follow.
+  const currentKey = monthKey(useToday());
   const modules = data.settings.dashboardModules;
   const figures = useMemo(
     () => ({

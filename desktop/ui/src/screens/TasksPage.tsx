@@ -12,7 +12,8 @@ import { backend } from "../backend";
 import { articlesById } from "../lib/bookIndex";
 import { EmptyState } from "../components/EmptyState";
 import { PageHeading } from "../components/PageHeading";
-import { formatDate, todayLocal } from "../lib/dates";
+import { formatDate } from "../lib/dates";
+import { useToday } from "../app/today";
 import { checkTaskForm, isOpenTask, isOverdue, shownTasks, taskFigures, type TaskFilter, type TaskFormValues } from "./operations/tasks";
 import { DeleteConfirm, Figure, RowActions } from "./operations/RowActions";
 import "../styles/operations.css";
@@ -49,7 +50,8 @@ export function TasksPage({ data, action, busy, openArticle }: TasksPageProps) {
   const [formError, setFormError] = useFormError(watch, check);
   const { ref: dueRef, ...dueField } = register("dueAt");
 
-  const today = todayLocal();
+  // The frame's day: a task due today is marked overdue once midnight has passed.
+  const today = useToday();
   // Worked out once per data answer (and day and filter); the form's typing and the busy flag only redraw.
   const figures = useMemo(() => taskFigures(data.tasks, today), [data.tasks, today]);
   const shown = useMemo(() => shownTasks(data.tasks, filter), [data.tasks, filter]);

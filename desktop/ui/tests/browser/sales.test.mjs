@@ -88,7 +88,7 @@ describe("sale, shipment, return and cancellation against the core", { skip: mis
     await closeNotice();
   });
 
-  test("the shipment form proposes the local date, shows the core's refusal of an empty date and records the shipment", async () => {
+  test("the shipment form proposes the local date, refuses an empty date itself and records the shipment", async () => {
     await openDrawerFromOverview();
     await drawer().getByRole("button", { name: "Weiter zu Bezahlt" }).click();
     await drawer().getByRole("button", { name: "Versand erfassen" }).click();
@@ -98,11 +98,13 @@ describe("sale, shipment, return and cancellation against the core", { skip: mis
 
     await field(form, "Versanddatum").fill("");
     await form.getByRole("button", { name: "Versand speichern" }).click();
-    const banner = page.locator(".error-banner span");
-    await banner.waitFor();
-    assert.equal(await banner.innerText(), "Versanddaten sind ungültig.");
+    const message = form.locator(".field-error");
+    await message.waitFor();
+    assert.equal(await message.innerText(), "Versanddatum fehlt.");
+    assert.equal(await field(form, "Versanddatum").getAttribute("aria-invalid"), "true");
     assert.equal(await form.count(), 1, "the form stays open with its input");
     assert.equal(await field(form, "Versanddatum").inputValue(), "");
+    assert.equal((await salesOf())[0].shippedAt, "", "nothing reached the core");
     await page.screenshot({ path: join(outputDir, "shipment-form-1280x820.png") });
 
     await field(form, "Versanddatum").fill("2026-03-16");
@@ -111,7 +113,7 @@ describe("sale, shipment, return and cancellation against the core", { skip: mis
     await form.getByRole("button", { name: "Versand speichern" }).click();
     await form.waitFor({ state: "detached" });
     assert.equal(await notice().innerText(), "Versand gespeichert.");
-    assert.equal(await page.locator(".error-banner").count(), 0, "the next action clears the banner");
+    assert.equal(await page.locator(".error-banner").count(), 0);
     await drawer().locator(".status-pill", { hasText: "Versendet" }).first().waitFor();
 
     const [sale] = await salesOf();

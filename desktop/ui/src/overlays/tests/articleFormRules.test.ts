@@ -126,7 +126,9 @@ describe("the field rules", () => {
     { name: "a purchase date the browser could not read", patch: { purchasedAt: UNREADABLE_DATE }, expected: { purchasedAt: DATE } },
     { name: "a listing date the browser could not read", patch: { listedAt: UNREADABLE_DATE }, expected: { listedAt: DATE } },
     { name: "both dates unreadable", patch: { purchasedAt: UNREADABLE_DATE, listedAt: UNREADABLE_DATE }, expected: { purchasedAt: DATE, listedAt: DATE } },
-    { name: "a stored date the page did not enter, kept as it was", patch: { purchasedAt: "2025-02-30" }, expected: {} },
+    { name: "a purchase date with a five-digit year", patch: { purchasedAt: "20255-01-15" }, expected: { purchasedAt: DATE } },
+    { name: "a listing date with a five-digit year", patch: { listedAt: "20255-01-15" }, expected: { listedAt: DATE } },
+    { name: "a stored date that names no day, to be corrected before it is sent again", patch: { purchasedAt: "2025-02-30" }, expected: { purchasedAt: DATE } },
     {
       name: "a blank name and a bad amount at once",
       patch: { name: "", askingPrice: "1,234" },

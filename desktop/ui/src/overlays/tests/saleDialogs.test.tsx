@@ -170,7 +170,7 @@ describe("ShipmentForm", () => {
     expect(onSave).toHaveBeenCalledWith("DHL", "0034", "2026-03-16");
   });
 
-  it("opens a shipped sale as a correction with its stored data and sends a cleared date as empty", async () => {
+  it("opens a shipped sale as a correction with its stored data and refuses a cleared date itself", async () => {
     const onSave = vi.fn(async () => false);
     const shipped = { ...sale, shippedAt: "2026-03-04", shippingCarrier: "Hermes", trackingNumber: "H-77" };
     mount(<ShipmentForm sale={shipped} onSave={onSave} onClose={() => {}} busy={false} />);
@@ -182,7 +182,14 @@ describe("ShipmentForm", () => {
     ]);
     type(field("Versanddatum"), "");
     await click("Versand speichern");
-    expect(onSave).toHaveBeenCalledWith("Hermes", "H-77", "");
+    expect(onSave).not.toHaveBeenCalled();
+    expect(errorOf("Versanddatum")).toBe("Versanddatum fehlt.");
+    expect(field("Versanddatum").getAttribute("aria-invalid")).toBe("true");
+    type(field("Versanddatum"), "2026-03-05");
+    await settle();
+    expect(errorOf("Versanddatum")).toBeNull();
+    await click("Versand speichern");
+    expect(onSave).toHaveBeenCalledWith("Hermes", "H-77", "2026-03-05");
     expect(document.querySelector("h2")?.textContent).toBe("Versand bearbeiten");
   });
 

@@ -3,9 +3,11 @@
 import { describe, expect, it } from "vitest";
 import type { Article, Sale } from "../../types";
 import { saleFormDefaults, saleFormSchema, toSaleInput, type SaleFormValues } from "../saleFormModel";
-import { shipmentFormDefaults, toShipmentArgs } from "../shipmentFormModel";
+import { shipmentFormDefaults, shipmentFormSchema, toShipmentArgs } from "../shipmentFormModel";
+import { UNREADABLE_DATE } from "../../lib/dateInputs";
 
 const MONEY = "Betrag mit höchstens zwei Nachkommastellen eingeben.";
+const DATE = "Bitte ein gültiges Datum eingeben.";
 
 const article = { id: "a1", name: "Wollmantel marine", askingPriceCents: 7900 } as Article;
 
@@ -29,7 +31,11 @@ describe("sale form rules", () => {
   it.each<[string, Partial<SaleFormValues>, Record<string, string>]>([
     ["the proposed values", {}, {}],
     ["an empty date", { soldAt: "" }, { soldAt: "Datum fehlt." }],
-    ["a date of one blank (the core judges it)", { soldAt: " " }, {}],
+    ["a date of one blank", { soldAt: " " }, { soldAt: DATE }],
+    ["a typed day the browser could not read", { soldAt: UNREADABLE_DATE }, { soldAt: DATE }],
+    ["a five-digit year", { soldAt: "20255-01-15" }, { soldAt: DATE }],
+    ["31 February", { soldAt: "2025-02-31" }, { soldAt: DATE }],
+    ["a leap day", { soldAt: "2024-02-29" }, {}],
     ["three decimals in the platform fees", { platformFees: "1,234" }, { platformFees: MONEY }],
     ["a point as decimal mark", { salePrice: "12.5" }, {}],
     ["blanks around an amount", { ownShipping: " 4,99 " }, {}],
@@ -131,6 +137,19 @@ describe("proposed values", () => {
       carrier: "DHL",
       tracking: "00340434",
     });
+  });
+});
+
+describe("shipment form rules", () => {
+  it.each([
+    ["today", "2026-03-16", []],
+    ["a leap day", "2024-02-29", []],
+    ["an empty date", "", ["Versanddatum fehlt."]],
+    ["a typed day the browser could not read", UNREADABLE_DATE, ["Bitte ein gültiges Versanddatum eingeben."]],
+    ["a five-digit year", "20255-01-15", ["Bitte ein gültiges Versanddatum eingeben."]],
+  ])("%s (%j)", (_name, shippedAt, expected) => {
+    const result = shipmentFormSchema.safeParse({ shippedAt, carrier: "", tracking: "" });
+    expect(result.success ? [] : result.error.issues.map((issue) => issue.message)).toEqual(expected);
   });
 });
 

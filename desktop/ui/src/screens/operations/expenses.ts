@@ -8,7 +8,8 @@ import type { Expense, ExpenseCategory, ExpenseInput } from "../../types";
 import { centsRule, parseMoney } from "../../lib/money";
 import { expenseCategories } from "../../lib/statuses";
 import { withStoredOption } from "../../lib/options";
-import { firstIssue, isCalendarDate } from "./formRules";
+import { firstIssue } from "./formRules";
+import { dateRule } from "../../lib/dateRule";
 import { fitsBytes, tooLongMessage } from "../../lib/textLimits";
 
 /** The period filter: "all" or a month key "YYYY-MM". */
@@ -69,6 +70,7 @@ export interface ExpenseFormValues {
   note: string;
 }
 
+export const EXPENSE_DATE_MESSAGE = "Bitte ein gültiges Datum eingeben.";
 export const EXPENSE_AMOUNT_MESSAGE = "Betrag muss zwischen 0,01 € und 1.000.000.000,00 € liegen.";
 
 // Members in the order in which the form reports the first failure.
@@ -83,7 +85,7 @@ const expenseRules = z.object({
   amountCents: z
     .number()
     .refine((cents) => centsRule.safeParse(cents).success && cents >= 1, { error: EXPENSE_AMOUNT_MESSAGE }),
-  incurredAt: z.string().refine(isCalendarDate, { error: "Bitte ein gültiges Datum eingeben." }),
+  incurredAt: dateRule({ invalid: EXPENSE_DATE_MESSAGE, missing: EXPENSE_DATE_MESSAGE }),
   note: z.string().refine((t) => fitsBytes(t.trim(), 1000), { error: tooLongMessage("Notiz", 1000) }),
 });
 

@@ -4,7 +4,8 @@
 import "../../lib/zodConfig";
 import { z } from "zod";
 import type { Task, TaskInput } from "../../types";
-import { firstIssue, isCalendarDate } from "./formRules";
+import { firstIssue } from "./formRules";
+import { dateRule } from "../../lib/dateRule";
 import { fitsBytes, tooLongMessage } from "../../lib/textLimits";
 import type { FormCheck } from "./expenses";
 
@@ -38,6 +39,8 @@ export function taskFigures(tasks: readonly Task[], today: string): TaskFigures 
 /** The form's fields as typed; the article select gives "" for "Kein Artikel". */
 export type TaskFormValues = TaskInput;
 
+export const TASK_DUE_MESSAGE = "Bitte ein gültiges Fälligkeitsdatum eingeben.";
+
 // Members in the order in which the form reports the first failure.
 const taskRules = z.object({
   title: z
@@ -45,7 +48,7 @@ const taskRules = z.object({
     .refine((t) => t.trim() !== "", { error: "Aufgabe fehlt." })
     .refine((t) => fitsBytes(t.trim(), 160), { error: tooLongMessage("Aufgabe", 160) }),
   articleId: z.string(),
-  dueAt: z.string().refine((d) => d === "" || isCalendarDate(d), { error: "Bitte ein gültiges Fälligkeitsdatum eingeben." }),
+  dueAt: dateRule({ invalid: TASK_DUE_MESSAGE }),
   note: z.string().refine((t) => fitsBytes(t.trim(), 1000), { error: tooLongMessage("Notiz", 1000) }),
 });
 

@@ -12,7 +12,6 @@ import {
   type ExpenseFormValues,
 } from "../operations/expenses";
 import { checkTaskForm, isOverdue, shownTasks, taskFigures } from "../operations/tasks";
-import { isCalendarDate } from "../operations/formRules";
 import { UNREADABLE_DATE } from "../../lib/dateInputs";
 
 let n = 0;
@@ -112,6 +111,7 @@ describe("the expense form check", () => {
     ["an unknown category", { category: "material" as ExpenseCategory }, "Bitte eine Kategorie wählen."],
     ["an empty date", { incurredAt: "" }, "Bitte ein gültiges Datum eingeben."],
     ["the 30th of February", { incurredAt: "2025-02-30" }, "Bitte ein gültiges Datum eingeben."],
+    ["a five-digit year", { incurredAt: "20255-01-15" }, "Bitte ein gültiges Datum eingeben."],
     ["a note of 1001 characters", { note: "n".repeat(1001) }, "Notiz ist zu lang (höchstens 1000 Zeichen, Umlaute zählen doppelt)."],
     ["a note of 334 euro signs (1002 bytes)", { note: "€".repeat(334) }, "Notiz ist zu lang (höchstens 1000 Zeichen, Umlaute zählen doppelt)."],
   ])("refuses %s", (_name, patch, message) => {
@@ -176,25 +176,10 @@ describe("the task form check", () => {
     ["a due date that is a word", { dueAt: "morgen" }, "Bitte ein gültiges Fälligkeitsdatum eingeben."],
     ["a due date of 31 April", { dueAt: "2025-04-31" }, "Bitte ein gültiges Fälligkeitsdatum eingeben."],
     ["a due date the browser could not read", { dueAt: UNREADABLE_DATE }, "Bitte ein gültiges Fälligkeitsdatum eingeben."],
+    ["a due date with a five-digit year", { dueAt: "20255-01-15" }, "Bitte ein gültiges Fälligkeitsdatum eingeben."],
     ["a note of 1001 characters", { note: "n".repeat(1001) }, "Notiz ist zu lang (höchstens 1000 Zeichen, Umlaute zählen doppelt)."],
     ["a note of 501 umlauts", { note: "ß".repeat(501) }, "Notiz ist zu lang (höchstens 1000 Zeichen, Umlaute zählen doppelt)."],
   ])("refuses %s", (_name, patch, message) => {
     expect(checkTaskForm({ ...valid, ...patch })).toEqual({ ok: false, error: message });
-  });
-});
-
-describe("form rule pieces", () => {
-  it.each([
-    ["2024-02-29", true],
-    ["2025-02-29", false],
-    ["2000-02-29", true],
-    ["1900-02-29", false],
-    ["2025-12-31", true],
-    ["2025-13-01", false],
-    ["2025-00-10", false],
-    ["2025-1-05", false],
-    ["", false],
-  ])("%j is a calendar date: %s", (text, expected) => {
-    expect(isCalendarDate(text)).toBe(expected);
   });
 });
