@@ -29,6 +29,7 @@ import { Sidebar } from "./Sidebar";
 import { TopBar } from "./TopBar";
 import { useFrameData } from "./useFrameData";
 import { useFocusRescue } from "./useFocusRescue";
+import { useFocusInSight } from "./useFocusInSight";
 import type { PageKey } from "./pages";
 
 export function AppShell() {
@@ -44,6 +45,7 @@ export function AppShell() {
   const [sidebarOpen, setSidebarOpen] = useState(false);
   const menuButton = useRef<HTMLButtonElement>(null);
   useFocusRescue(busy);
+  useFocusInSight(notice);
 
   const showNotice = useCallback((text: string) => setNotice(text), [setNotice]);
   const clearError = useCallback(() => setError(""), [setError]);
