@@ -59,29 +59,37 @@ export function revealFocused(el: HTMLElement) {
     if (c.height > window.innerHeight / 2) return;
     const scroller = scrollerOf(el);
     const before = scroller.scrollTop;
-    const above = c.top + c.height / 2 < r.top + r.height / 2;
+    // A layer stuck to the top half of the scrolling box (the top bar) or to its bottom half (a footer, the notice).
+    const view = scroller === document.scrollingElement ? { top: 0, bottom: window.innerHeight } : scroller.getBoundingClientRect();
+    const above = c.top + c.height / 2 < (view.top + view.bottom) / 2;
     scroller.scrollTop += above ? r.top - c.bottom - GAP_PX : r.bottom - c.top + GAP_PX;
     if (scroller.scrollTop === before) return;
   }
 }
 
-function finiteAnimations(): Promise<unknown>[] {
+/** The running slides of the boxes that hold `el` (the drawer coming in, the menu): until they
+ *  end, the positions read are not where the element comes to rest. */
+function slidesAround(el: Element): Promise<unknown>[] {
   if (typeof document.getAnimations !== "function") return [];
   return document
     .getAnimations()
-    .filter((a) => a.effect?.getComputedTiming().endTime !== Infinity)
+    .filter((a) => {
+      const target = (a.effect as KeyframeEffect | null)?.target;
+      return target instanceof Element && target !== el && target.contains(el) && a.effect?.getComputedTiming().endTime !== Infinity;
+    })
     .map((a) => a.finished.catch(() => undefined));
 }
 
 function revealLater() {
   requestAnimationFrame(() => {
-    const reveal = () => {
-      const el = document.activeElement;
-      if (el instanceof HTMLElement) revealFocused(el);
-    };
-    const running = finiteAnimations();
-    if (running.length === 0) reveal();
-    else void Promise.all(running).then(reveal);
+    const el = document.activeElement;
+    if (!(el instanceof HTMLElement)) return;
+    const running = slidesAround(el);
+    if (running.length === 0) revealFocused(el);
+    else
+      void Promise.all(running).then(() => {
+        if (document.activeElement === el) revealFocused(el);
+      });
   });
 }
 
