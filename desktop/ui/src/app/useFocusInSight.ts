@@ -35,10 +35,21 @@ function scrollerOf(el: HTMLElement): Element {
   return document.scrollingElement ?? document.documentElement;
 }
 
+/** True when `el` scrolls with a box; false when it rides on a stuck layer (the top bar, the
+ *  sidebar, a footer, the notice), which no scrolling brings any nearer. */
+function scrollsWithContent(el: HTMLElement): boolean {
+  for (let node = el.parentElement; node && node !== document.body; node = node.parentElement) {
+    const style = getComputedStyle(node);
+    if (style.overflowY === "auto" || style.overflowY === "scroll" || style.overflowX === "auto") return true;
+    if (style.position === "sticky" || style.position === "fixed") return false;
+  }
+  return true;
+}
+
 /** Scrolls the focused element clear of the window's edges and of the layers stuck above it. */
 export function revealFocused(el: HTMLElement) {
   if (!el.isConnected || el === document.body) return;
-  if (el.getClientRects().length === 0) return;
+  if (el.getClientRects().length === 0 || !scrollsWithContent(el)) return;
   el.scrollIntoView({ block: "nearest", inline: "nearest" });
   for (let round = 0; round < 3; round += 1) {
     const r = el.getBoundingClientRect();
