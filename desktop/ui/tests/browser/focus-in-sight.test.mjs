@@ -75,6 +75,20 @@ describe("the focus in sight", { skip: missing ?? false }, () => {
     assert.equal(await page.getByRole("dialog").count(), 0);
   }
 
+  /** Closes whatever is left open after a question, dropping the typed name of a form that asks first. */
+  async function dropAll() {
+    const open = () => page.locator('[role="dialog"], [role="alertdialog"]').count();
+    for (let i = 0; i < 6 && (await open()) > 0; i += 1) {
+      const discard = page.getByRole("alertdialog", { name: "Ungespeicherte Änderungen" }).getByRole("button", { name: "Verwerfen" });
+      const before = await open();
+      if ((await discard.count()) > 0) await discard.click();
+      else if ((await page.getByRole("alertdialog").count()) > 0) await page.getByRole("alertdialog").getByRole("button").first().click();
+      else await page.keyboard.press("Escape");
+      await page.waitForFunction((n) => document.querySelectorAll('[role="dialog"], [role="alertdialog"]').length !== n, before, { timeout: 2000 }).catch(() => undefined);
+    }
+    assert.equal(await open(), 0);
+  }
+
   /** Leaves the notice of a JSON export, a real action, in the window's corner. */
   async function exportJson() {
     exportCount += 1;
@@ -193,7 +207,9 @@ describe("the focus in sight", { skip: missing ?? false }, () => {
     before(async () => {
       await seedExamples(s);
       await sellToday(s, "Keramikvase");
-      await core("create_article", { input: articleInput({ name: "Lampe mit Link", sourceUrl: "https://example.org/angebot" }) });
+      // Archived, so that its drawer has no button after the link: the link is the last stop.
+      const lamp = await core("create_article", { input: articleInput({ name: "Lampe mit Link", sourceUrl: "https://example.org/angebot" }) });
+      await core("change_status", { id: lamp.id, status: "Archiviert" });
       for (const title of ["Mantel fotografieren", "Kamera reinigen", "Vase verpacken", "Etiketten drucken", "Regal sortieren"]) {
         await core("save_task", { id: null, input: { title, articleId: "", dueAt: today(), note: "" } });
       }
@@ -281,7 +297,7 @@ describe("the focus in sight", { skip: missing ?? false }, () => {
         "Archivierung bestätigen",
         async () => {
           await show("Artikel");
-          await page.locator(".table-link", { hasText: "Lampe mit Link" }).click();
+          await page.locator(".table-link", { hasText: "Wollmantel marine" }).click();
           return drawer().getByRole("button", { name: "Artikel archivieren" });
         },
         true,
@@ -298,6 +314,8 @@ describe("the focus in sight", { skip: missing ?? false }, () => {
         "Sammelarchivierung bestätigen",
         async () => {
           await show("Artikel");
+          // The archived article among the hits would leave nothing to archive.
+          await page.getByLabel("Artikel suchen").fill("Wollmantel");
           await page.getByRole("button", { name: "Sammelaktionen" }).click();
           await page.getByRole("button", { name: "Alle Treffer auswählen" }).click();
           return page.getByRole("button", { name: "Ausgewählte archivieren" });
@@ -343,19 +361,17 @@ describe("the focus in sight", { skip: missing ?? false }, () => {
             await page.locator('[role="dialog"] h2').last().click({ force: true });
           }
           await page.keyboard.press("Escape");
-          await question.waitFor({ state: "detached" });
-          stayed.push([label, await page.getByRole("dialog").count() === dialogs]);
-          // The form still holds the typed name: closing it asks again, and this time it is dropped.
-          if (label === "Ungespeicherte Änderungen" && (await page.getByRole("dialog", { name: "Artikel erfassen" }).count()) > 0) {
-            await page.keyboard.press("Escape");
-            await page.getByRole("alertdialog", { name: label }).getByRole("button", { name: "Verwerfen" }).click();
+          const gone = await question.waitFor({ state: "detached", timeout: 2000 }).then(() => true, () => false);
+          stayed.push([label, gone, (await page.getByRole("dialog").count()) === dialogs]);
+          await dropAll();
+          if (label === "Sammelarchivierung bestätigen") {
+            await page.getByRole("button", { name: "Auswahl schließen" }).click();
+            await page.getByLabel("Artikel suchen").fill("");
           }
-          if (label === "Sammelarchivierung bestätigen") await page.getByRole("button", { name: "Auswahl schließen" }).click();
-          await closeAll();
         }
         const afterwards = await loadData(s);
-        assert.deepEqual(faults, []);
-        assert.deepEqual(stayed, questions.map(([label]) => [label, true]));
+        // Each question: gone on Escape, and the dialogs beneath still open.
+        assert.deepEqual({ faults, stayed }, { faults: [], stayed: questions.map(([label]) => [label, true, true]) });
         assert.deepEqual(
           [afterwards.articles.length, afterwards.expenses.length, afterwards.tasks.length, afterwards.drafts.length],
           [before.articles.length, before.expenses.length, before.tasks.length, before.drafts.length],
