@@ -1,7 +1,7 @@
 // Keeps the focused element in sight: wherever the focus moves (Tab, an action, a dialog opening
 // or closing) and whenever a notice appears, the element must lie wholly in the window and not
-// under the sticky top bar, a form's sticky footer or the notice. The stylesheet's scroll padding
-// tells the browser how much of each scrolling box those take; what the padding cannot know (a
+// under the sticky top bar, a form's sticky footer or the notice. The page's scroll padding tells
+// the browser what the top bar and the notice take of the window; what no padding knows (a form
 // footer whose height follows the window, the frame's sticky error) is measured here and scrolled
 // clear. Runs a frame after the focus moved, when the browser's own scroll to it is done, and
 // after running slides (the drawer, the menu), whose moving boxes would give wrong positions.
