@@ -30,6 +30,7 @@ import { TopBar } from "./TopBar";
 import { useFrameData } from "./useFrameData";
 import { useFocusRescue } from "./useFocusRescue";
 import { TodayProvider } from "./today";
+import { useFocusInSight } from "./useFocusInSight";
 import type { PageKey } from "./pages";
 
 export function AppShell() {
@@ -45,6 +46,7 @@ export function AppShell() {
   const [sidebarOpen, setSidebarOpen] = useState(false);
   const menuButton = useRef<HTMLButtonElement>(null);
   useFocusRescue(busy);
+  useFocusInSight(notice);
 
   const showNotice = useCallback((text: string) => setNotice(text), [setNotice]);
   const clearError = useCallback(() => setError(""), [setError]);

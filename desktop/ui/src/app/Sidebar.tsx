@@ -1,12 +1,13 @@
 // The navigation column: brand, the seven pages and the privacy line. Below 850 pixels it slides
 // in over the page from the menu button: while it is closed there it is inert, out of sight and
-// out of the Tab order; opening it puts the focus on the current page's button, and closing it
-// (a page chosen, Escape, the menu button) gives the focus back to the menu button.
+// out of the Tab order; opening it puts the focus on the current page's button, Tab then goes
+// round its entries (it covers the page and its own menu button), and closing it (a page chosen,
+// Escape) gives the focus back to the menu button. The focus taken elsewhere by a press closes it too.
 
 import { useEffect, useRef, useSyncExternalStore, type RefObject } from "react";
 import { Shield } from "lucide-react";
 import { topDialog } from "../components/Dialog";
-import { focusLostOrIn } from "../lib/focus";
+import { focusLostOrIn, holdTab } from "../lib/focus";
 import { productIcon } from "./LoadingView";
 import { pages, type PageKey } from "./pages";
 
@@ -44,16 +45,31 @@ export function Sidebar({ page, open, onNavigate, onClose, menuButton }: Sidebar
   }, [open, menuButton]);
 
   useEffect(() => {
-    if (!open) return;
+    const aside = asideRef.current;
+    if (!open || !aside) return;
     const onKey = (event: KeyboardEvent) => {
-      // A dialog opened above the page answers Escape itself.
-      if (event.key !== "Escape" || topDialog()) return;
-      event.preventDefault();
-      onClose();
+      // A dialog opened above the page answers the keyboard itself.
+      if (topDialog()) return;
+      if (event.key === "Escape") {
+        event.preventDefault();
+        onClose();
+        return;
+      }
+      // The open menu lies over the page and its own button: Tab goes round its entries.
+      if (narrow) holdTab(aside, event);
+    };
+    // The focus taken elsewhere (a press on the page) closes the menu, so nothing focused lies under it.
+    const onFocusOut = (event: FocusEvent) => {
+      const next = event.relatedTarget;
+      if (narrow && next instanceof Node && !aside.contains(next)) onClose();
     };
     document.addEventListener("keydown", onKey);
-    return () => document.removeEventListener("keydown", onKey);
-  }, [open, onClose]);
+    aside.addEventListener("focusout", onFocusOut);
+    return () => {
+      document.removeEventListener("keydown", onKey);
+      aside.removeEventListener("focusout", onFocusOut);
+    };
+  }, [open, onClose, narrow]);
 
   return (
     <aside ref={asideRef} className={open ? "sidebar sidebar-open" : "sidebar"} inert={narrow && !open}>

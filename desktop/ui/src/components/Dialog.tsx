@@ -1,11 +1,13 @@
-// Modal dialog and drawer: keeps the keyboard inside its box, closes on Escape and on a press on
-// the backdrop, and hands the focus back to where it came from. Only the topmost open dialog
-// answers the keyboard, so Escape in a dialog above the drawer leaves the drawer open. The topmost
-// open dialog shows the frame's error text, which the overlay would otherwise hide.
+// Modal dialog and drawer: keeps the keyboard inside its box (every element Tab can reach, links
+// among them), closes on Escape and on a press on the backdrop, and hands the focus back to where
+// it came from. Only the topmost open dialog answers the keyboard, so Escape in a dialog above the
+// drawer leaves the drawer open; a question open inside the box answers Escape before it. The
+// topmost open dialog shows the frame's error text, which the overlay would otherwise hide.
 
 import { useEffect, useId, useRef, type ReactNode } from "react";
 import { X } from "lucide-react";
 import { ErrorBanner, useDialogError } from "./FrameError";
+import { holdTab, tabStops } from "../lib/focus";
 
 interface DialogProps {
   title: string;
@@ -16,21 +18,15 @@ interface DialogProps {
 }
 
 const FIELDS = new Set(["INPUT", "SELECT", "TEXTAREA"]);
-const CONTROLS = new Set(["BUTTON", ...FIELDS]);
-
-// Walks the box in document order; a selector list is not relied on for the order.
-function controls(box: HTMLElement, pick: (el: HTMLElement) => boolean): HTMLElement[] {
-  return Array.from(box.querySelectorAll<HTMLElement>("*")).filter(pick);
-}
-const isTabStop = (el: HTMLElement) => CONTROLS.has(el.tagName) && !(el as HTMLButtonElement).disabled;
 
 /** Where the focus goes in a box: a marked element, else the first field (a dialog that asks for
- *  input is typed into at once), else the first control, which is the close button. */
+ *  input is typed into at once), else the first element Tab stops at, which is the close button. */
 export function firstFocusIn(box: HTMLElement): HTMLElement | undefined {
-  const stops = controls(box, (el) => el.hasAttribute("autofocus") || isTabStop(el));
-  return (
-    stops.find((el) => el.hasAttribute("autofocus")) ?? stops.find((el) => FIELDS.has(el.tagName)) ?? stops[0]
+  const marked = Array.from(box.querySelectorAll<HTMLElement>("[autofocus]")).find(
+    (el) => !(el as HTMLButtonElement).disabled && !el.closest("[inert]"),
   );
+  const stops = tabStops(box);
+  return marked ?? stops.find((el) => FIELDS.has(el.tagName)) ?? stops[0];
 }
 
 // The boxes of the open dialogs, oldest first; the last one is on top.
@@ -63,18 +59,7 @@ export function Dialog({ title, children, onClose, wide = false, drawer = false 
         onCloseRef.current();
         return;
       }
-      if (event.key !== "Tab") return;
-      const stops = controls(box, isTabStop);
-      if (stops.length === 0) return;
-      const first = stops[0];
-      const last = stops[stops.length - 1];
-      if (event.shiftKey && document.activeElement === first) {
-        event.preventDefault();
-        last.focus();
-      } else if (!event.shiftKey && document.activeElement === last) {
-        event.preventDefault();
-        first.focus();
-      }
+      holdTab(box, event);
     };
     document.addEventListener("keydown", onKey);
     return () => {

@@ -1,12 +1,12 @@
 // @vitest-environment jsdom
 // The inline confirmation's keyboard rules: it takes the focus on its first button, gives it back
-// to the asking control when it goes, and Escape inside it cancels the question only, never the
-// dialog it lies in.
+// to the asking control when it goes, and inside a dialog it holds the keyboard: Tab goes round
+// its buttons and Escape, wherever the focus is, cancels the question only, never the dialog.
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { act } from "react";
 import { Confirmation } from "../Confirmation";
 import { Dialog } from "../Dialog";
-import { mount } from "./dom";
+import { mount, press } from "./dom";
 
 afterEach(() => {
   document.body.innerHTML = "";
@@ -73,22 +73,44 @@ describe("Confirmation", () => {
     expect(document.activeElement).toBe(name);
   });
 
-  it("answers Escape inside it with its cancel and leaves the dialog beneath open", () => {
+  it("inside a dialog holds the keyboard: the rest of the box is inert, Tab goes round it, Escape anywhere cancels it only", () => {
     const cancel = vi.fn();
     const close = vi.fn();
-    const view = mount(<Dialog title="Entwurf prüfen" onClose={close} />);
-    view.render(
-      <Dialog title="Entwurf prüfen" onClose={close}>
-        <Question onCancel={cancel} />
-      </Dialog>,
+    const form = (question: boolean) => (
+      <Dialog title="Artikel erfassen" onClose={close}>
+        <form>
+          <input aria-label="Name" />
+          <button type="submit">Artikel speichern</button>
+        </form>
+        {question && <Question onCancel={cancel} />}
+      </Dialog>
     );
+    const view = mount(form(false));
+    const name = view.container.querySelector("input")!;
+    name.focus();
+    view.render(form(true));
     expect(document.activeElement?.textContent).toBe("Abbrechen");
+    expect(view.container.querySelector("form")!.closest("[inert]")).not.toBeNull();
+    expect(document.querySelector('[aria-label="Schließen"]')!.closest("[inert]")).not.toBeNull();
+
+    // (jsdom moves no focus on Tab by itself: only the wraps at the ends are the question's.)
+    press("Tab", true);
+    expect(document.activeElement?.textContent).toBe("Verwerfen");
+    press("Tab");
+    expect(document.activeElement?.textContent).toBe("Abbrechen");
+
     escapeAt(document.activeElement!);
-    expect(cancel).toHaveBeenCalledTimes(1);
+    // The focus fallen to the body (a press on the inert part): Escape is still the question's.
+    (document.activeElement as HTMLElement).blur();
+    escapeAt(document.body);
+    expect(cancel).toHaveBeenCalledTimes(2);
     expect(close).not.toHaveBeenCalled();
-    // Outside the question, Escape is the dialog's again.
-    escapeAt(document.querySelector('[aria-label="Schließen"]')!);
+
+    // Gone: the box is usable again, the focus is back on the field that asked, Escape is the dialog's.
+    view.render(form(false));
+    expect(view.container.querySelector("[inert]")).toBeNull();
+    expect(document.activeElement).toBe(name);
+    escapeAt(name);
     expect(close).toHaveBeenCalledTimes(1);
-    expect(cancel).toHaveBeenCalledTimes(1);
   });
 });

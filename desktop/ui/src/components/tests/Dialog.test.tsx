@@ -42,6 +42,45 @@ describe("Dialog", () => {
     expect(label()).toBe("Schließen");
   });
 
+  // Each row: what follows the close button in the box, and the stop Shift+Tab from the close
+  // button reaches (the last one Tab can reach).
+  const lastStopCases: [string, ReactNode, string][] = [
+    ["a link", <><button type="button">Bearbeiten</button><a href="https://example.org/">Angebot öffnen</a></>, "Angebot öffnen"],
+    ["a summary", <details><summary>Mehr</summary></details>, "Mehr"],
+    ["an element with tabindex 0", <div tabIndex={0} aria-label="Leiste" />, "Leiste"],
+    ["a link without address and tabindex -1 are passed over", <><button type="button">Zurück</button><a>Kein Link</a><span tabIndex={-1}>Text</span></>, "Zurück"],
+    ["an inert part is passed over", <><button type="button">Zurück</button><div inert><a href="#x">Dahinter</a></div></>, "Zurück"],
+    ["a hidden input is passed over", <><button type="button">Zurück</button><input type="hidden" /></>, "Zurück"],
+  ];
+  it.each(lastStopCases)("wraps Tab over every stop: %s", (_name, children, last) => {
+    opener();
+    mount(
+      <Dialog title="Test" onClose={() => {}}>
+        {children}
+      </Dialog>,
+    );
+    document.querySelector<HTMLElement>('[aria-label="Schließen"]')!.focus();
+    press("Tab", true);
+    expect(label()).toBe(last);
+    press("Tab");
+    expect(label()).toBe("Schließen");
+  });
+
+  it("brings a focus that fell out of the box back in on Tab", () => {
+    opener();
+    mount(
+      <Dialog title="Test" onClose={() => {}}>
+        <a href="https://example.org/">Angebot öffnen</a>
+      </Dialog>,
+    );
+    (document.activeElement as HTMLElement).blur();
+    press("Tab", true);
+    expect(label()).toBe("Angebot öffnen");
+    (document.activeElement as HTMLElement).blur();
+    press("Tab");
+    expect(label()).toBe("Schließen");
+  });
+
   // What the dialog holds, and what has the focus when it opens.
   const firstFocusCases: [string, ReactNode, string][] = [
     [
