@@ -15,7 +15,9 @@
 // Measured on the development machine (8 cores shared with other builds, a
 // virtual disk, RelWithDebInfo), files of 99.9 MB: see database.cpp, where the
 // busy time-out is set from these figures.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -158,6 +160,26 @@ Restored restore_beside_writes(const fs::path& root, const fs::path& file) {
   return r;
 }
 
+// The floor: the time this disk takes to write and sync as many bytes as the
+// restore wrote (its safety copy and its log) into a new file beside the book.
+// The longest wait as a multiple of it carries over to a slower disk.
+double write_floor_ms(const fs::path& folder, double mb) {
+  const fs::path file = folder / "boden.bin";
+  const std::vector<char> block(1 << 20, 'x');
+  auto start = Clock::now();
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) die("cannot write the floor's file");
+  for (double left = mb * 1e6; left > 0; left -= static_cast<double>(block.size())) {
+    std::size_t n = std::min(block.size(), static_cast<std::size_t>(left));
+    if (::write(fd, block.data(), n) != static_cast<ssize_t>(n)) die("cannot write the floor's file");
+  }
+  if (::fsync(fd) != 0) die("cannot sync the floor's file");
+  ::close(fd);
+  double ms = ms_since(start);
+  fs::remove(file);
+  return ms;
+}
+
 }  // namespace
 }  // namespace quorvel::bench
 
@@ -191,8 +213,8 @@ int main(int argc, char** argv) {
   write_book_file(temp, bytes, kinds[0].file);
   write_articles_file(bytes, kinds[1].file);
 
-  std::printf("%-15s %8s %8s %7s %4s %11s %16s %7s\n", "file", "file MB", "copy MB", "log MB", "run",
-              "restore ms", "longest wait ms", "writes");
+  std::printf("%-15s %8s %8s %7s %4s %11s %16s %7s %9s %10s\n", "file", "file MB", "copy MB", "log MB", "run",
+              "restore ms", "longest wait ms", "writes", "floor ms", "wait/floor");
   for (const Kind& kind : kinds) {
     for (int run = 1; run <= runs; ++run) {
       // Into a book that already holds the file's records, as a restore over
@@ -200,9 +222,11 @@ int main(int argc, char** argv) {
       const fs::path root = temp / ("ziel-" + kind.file.stem().string());
       if (run == 1) restore_beside_writes(root, kind.file);
       Restored r = restore_beside_writes(root, kind.file);
-      std::printf("%-15s %8.1f %8.1f %7.1f %4d %11.0f %16.0f %7llu\n", kind.name,
+      const double floor_ms = write_floor_ms(root, r.copy_mb + r.log_mb);
+      std::printf("%-15s %8.1f %8.1f %7.1f %4d %11.0f %16.0f %7llu %9.0f %9.1fx\n", kind.name,
                   static_cast<double>(fs::file_size(kind.file)) / 1e6, r.copy_mb, r.log_mb, run, r.restore_ms,
-                  r.longest_wait_ms, static_cast<unsigned long long>(r.writes));
+                  r.longest_wait_ms, static_cast<unsigned long long>(r.writes), floor_ms,
+                  r.longest_wait_ms / std::max(floor_ms, 1.0));
       std::fflush(stdout);
     }
   }
