@@ -161,8 +161,8 @@ Restored restore_beside_writes(const fs::path& root, const fs::path& file) {
 }
 
 // The floor: the time this disk takes to write and sync as many bytes as the
-// restore wrote (its safety copy and its log) into a new file beside the book.
-// The longest wait as a multiple of it carries over to a slower disk.
+// restore wrote (its safety copy and its log) into a new file beside the book:
+// the part of the wait that a slower disk lengthens.
 double write_floor_ms(const fs::path& folder, double mb) {
   const fs::path file = folder / "boden.bin";
   const std::vector<char> block(1 << 20, 'x');
