@@ -14,6 +14,7 @@ import { join } from "node:path";
 import {
   articleInput,
   callCore,
+  closeLayers,
   loadData,
   localToday as today,
   onboarded,
@@ -65,15 +66,6 @@ describe("the focus in sight", { skip: missing ?? false }, () => {
   const menu = () => page.getByRole("button", { name: "Navigation öffnen" });
   const drawer = () => page.getByRole("dialog", { name: "Artikeldetails" });
 
-  /** Escape closes the topmost layer (a question first); pressed until no dialog is left. */
-  async function closeAll() {
-    for (let i = 0; i < 6 && (await page.locator('[role="dialog"], [role="alertdialog"]').count()) > 0; i += 1) {
-      const count = await page.locator('[role="dialog"], [role="alertdialog"]').count();
-      await page.keyboard.press("Escape");
-      await page.waitForFunction((n) => document.querySelectorAll('[role="dialog"], [role="alertdialog"]').length < n, count);
-    }
-    assert.equal(await page.getByRole("dialog").count(), 0);
-  }
 
   /** Closes whatever is left open after a question, dropping the typed name of a form that asks first. */
   async function dropAll() {
@@ -257,7 +249,7 @@ describe("the focus in sight", { skip: missing ?? false }, () => {
     for (const [width, height] of SIZES) {
       test(`at ${width} px every stop of the article form and of the drawer is in sight, the drawer's link among them`, async () => {
         await resize(width, height);
-        await closeAll();
+        await closeLayers(page);
         const faults = [];
 
         await show("Artikel");
@@ -266,7 +258,7 @@ describe("the focus in sight", { skip: missing ?? false }, () => {
         for (const key of ["Tab", "Shift+Tab"]) {
           faults.push(...(await sweep(`form at ${width} px`, key, 24, "Artikel erfassen")).faults);
         }
-        await closeAll();
+        await closeLayers(page);
 
         await page.locator(".table-link", { hasText: "Lampe mit Link" }).click();
         await drawer().waitFor();
@@ -276,7 +268,7 @@ describe("the focus in sight", { skip: missing ?? false }, () => {
           faults.push(...found);
           reached[key] = names.includes("Angebot öffnen");
         }
-        await closeAll();
+        await closeLayers(page);
         assert.deepEqual({ faults, reached }, { faults: [], reached: { Tab: true, "Shift+Tab": true } });
       });
     }
@@ -343,7 +335,7 @@ describe("the focus in sight", { skip: missing ?? false }, () => {
     for (const [width, height] of SIZES) {
       test(`at ${width} px every inline question holds Tab and Escape, wherever the focus is, closes only the question`, async () => {
         await resize(width, height);
-        await closeAll();
+        await closeLayers(page);
         const before = await loadData(s);
         const faults = [];
         const stayed = [];
@@ -382,7 +374,7 @@ describe("the focus in sight", { skip: missing ?? false }, () => {
     }
 
     test("the focus after an action is in sight: a JSON export, an import, a recent change, a ticked task, a draft saved on the settings", async () => {
-      await closeAll();
+      await closeLayers(page);
       const seen = [];
       const record = async (what) => {
         await page.waitForFunction(() => document.activeElement && document.activeElement !== document.body);

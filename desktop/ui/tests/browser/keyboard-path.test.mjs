@@ -5,7 +5,7 @@
 // the focus after actions that remove the pressed control staying in the screen, never the body.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { callCore, loadData, localToday as today, openSession, resizeWindow, seedExamples, sellToday, skipReason } from "./session.mjs";
+import { callCore, closeLayers, loadData, localToday as today, openSession, resizeWindow, seedExamples, sellToday, skipReason } from "./session.mjs";
 
 const missing = skipReason();
 
@@ -49,13 +49,6 @@ describe("the keyboard path", { skip: missing ?? false }, () => {
     await show("Artikel");
     await page.locator(".table-link", { hasText: name }).click();
     await drawer().waitFor();
-  }
-  async function closeAll() {
-    for (let i = 0; i < 4 && (await page.getByRole("dialog").count()) > 0; i += 1) {
-      const count = await page.getByRole("dialog").count();
-      await page.keyboard.press("Escape");
-      await page.waitForFunction((n) => document.querySelectorAll('[role="dialog"]').length < n, count);
-    }
   }
   /** The focused element: its tag, its name (label, aria-label or text), and the dialog, alert dialog or landmark it is in. */
   const focused = () =>
@@ -155,7 +148,7 @@ describe("the keyboard path", { skip: missing ?? false }, () => {
       await page.getByRole("dialog", { name: dialog }).waitFor();
       const f = await focused();
       seen.push([dialog, f.name, f.where]);
-      await closeAll();
+      await closeLayers(page);
     }
     assert.deepEqual(
       seen,
@@ -256,7 +249,7 @@ describe("the keyboard path", { skip: missing ?? false }, () => {
         await page.getByRole("alertdialog", { name: label }).getByRole("button", { name: "Verwerfen" }).click();
       }
       if (label === "Sammelarchivierung bestätigen") await page.getByRole("button", { name: "Auswahl schließen" }).click();
-      await closeAll();
+      await closeLayers(page);
     }
     assert.deepEqual(
       seen,
@@ -292,7 +285,7 @@ describe("the keyboard path", { skip: missing ?? false }, () => {
 
   test("after an action removes the pressed control, the focus stays in the same screen", async () => {
     await resize(1280, 820);
-    await closeAll();
+    await closeLayers(page);
     const seen = {};
 
     // "Weiter zu Bezahlt" is replaced by "Versand erfassen" in the drawer.
@@ -309,7 +302,7 @@ describe("the keyboard path", { skip: missing ?? false }, () => {
     await page.keyboard.press("Enter");
     await page.locator(".notice", { hasText: "Status: Bezahlt" }).waitFor();
     seen.moveOn = await settledFocus();
-    await closeAll();
+    await closeLayers(page);
 
     // Saving an expense closes the form; the focus goes back to "Ausgabe erfassen".
     await show("Betriebsausgaben");

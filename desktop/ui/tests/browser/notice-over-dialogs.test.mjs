@@ -6,7 +6,7 @@
 // scrolled clear of the notice.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { callCore, localToday as today, openSession, resizeWindow, seedExamples, sellToday, showScreen, skipReason } from "./session.mjs";
+import { callCore, closeLayers, localToday as today, openSession, resizeWindow, seedExamples, sellToday, showScreen, skipReason } from "./session.mjs";
 
 const missing = skipReason();
 
@@ -51,15 +51,6 @@ describe("a notice beside the open dialogs", { skip: missing ?? false }, () => {
     await openDrawer(article);
     await drawer().getByRole("button", { name: button, exact: true }).click();
     await page.getByRole("dialog", { name: dialog }).waitFor();
-  }
-  /** Escape closes the topmost dialog; pressed until none is left. */
-  async function closeAll() {
-    for (let i = 0; i < 4 && (await page.getByRole("dialog").count()) > 0; i += 1) {
-      const count = await page.getByRole("dialog").count();
-      await page.keyboard.press("Escape");
-      await page.waitForFunction((n) => document.querySelectorAll('[role="dialog"]').length < n, count);
-    }
-    assert.equal(await page.getByRole("dialog").count(), 0);
   }
 
   // Where the main button is: the dialog (by its title), how to open it, the button's name.
@@ -129,7 +120,7 @@ describe("a notice beside the open dialogs", { skip: missing ?? false }, () => {
         if (!m.reachable) faults.push(`${dialogName}: "${buttonName}" is covered by ${m.hit}`);
         if (!m.inWindow) faults.push(`${dialogName}: "${buttonName}" is not inside the window`);
         if (m.overlap) faults.push(`${dialogName}: the notice lies over the dialog's box`);
-        await closeAll();
+        await closeLayers(page);
       }
       assert.deepEqual(faults, []);
     });

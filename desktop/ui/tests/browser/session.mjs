@@ -127,6 +127,18 @@ export async function showScreen(page, name) {
   await page.evaluate(() => document.fonts.ready);
 }
 
+/** Presses Escape until no dialog or question is left; Escape closes only the topmost layer
+ *  (a question first), so each press must take one away. */
+export async function closeLayers(page) {
+  const layers = '[role="dialog"], [role="alertdialog"]';
+  for (let i = 0; i < 6 && (await page.locator(layers).count()) > 0; i += 1) {
+    const count = await page.locator(layers).count();
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(([sel, n]) => document.querySelectorAll(sel).length < n, [layers, count]);
+  }
+  assert.equal(await page.locator(layers).count(), 0);
+}
+
 /** Waits until the slides and fades have ended (the drawer slides in, the sidebar out). */
 export function settled(page) {
   return page.evaluate(() =>
