@@ -2,8 +2,10 @@
 // action it started), the browser leaves the focus on the page body, where the keyboard path
 // ends. The frame brings it back into the same screen: to that control once it can take the focus
 // again (a failed save enables its button again), else into the topmost open dialog, else to the
-// current page's heading. A press on an empty spot blurs a control that stays usable: that is the
-// user's choice and is left alone.
+// current page's heading. A control that disables itself while its own work runs, outside the
+// frame's busy flag (the update check and installation), says so with aria-busy: the focus waits
+// for that control to come back, however long the work takes. A press on an empty spot blurs a
+// control that stays usable: that is the user's choice and is left alone.
 
 import { useCallback, useEffect, useRef } from "react";
 import { firstFocusIn, topDialog } from "../components/Dialog";
@@ -12,6 +14,11 @@ import { focusLostOrIn } from "../lib/focus";
 function usable(el: HTMLElement): boolean {
   if (!el.isConnected || (el as HTMLButtonElement).disabled) return false;
   return typeof el.checkVisibility === "function" ? el.checkVisibility({ visibilityProperty: true }) : true;
+}
+
+/** True while `el` is disabled by its own work, which it marks as running. */
+function workingItself(el: HTMLElement): boolean {
+  return el.isConnected && (el as HTMLButtonElement).disabled && el.getAttribute("aria-busy") === "true";
 }
 
 /** The sensible place when the control itself is gone: the topmost dialog, else the page's heading. */
@@ -28,25 +35,49 @@ export function useFocusRescue(busy: boolean) {
   const lost = useRef<HTMLElement | null>(null);
   const busyRef = useRef(busy);
   busyRef.current = busy;
+  // Watches the page while the focus waits for a control at work: its end changes the control's
+  // attributes, and a removal of the control changes the tree around it.
+  const watch = useRef<MutationObserver | null>(null);
+  const stopWatch = useCallback(() => {
+    watch.current?.disconnect();
+    watch.current = null;
+  }, []);
 
   // `ending`: the action that disabled the control has finished, so a control still unusable is gone.
-  const check = useCallback((ending: boolean) => {
-    const control = lost.current;
-    if (!control) return;
-    if (!focusLostOrIn()) {
+  const check = useCallback(
+    (ending: boolean) => {
+      const control = lost.current;
+      if (!control) return stopWatch();
+      if (!focusLostOrIn()) {
+        lost.current = null;
+        return stopWatch();
+      }
+      if (usable(control)) {
+        lost.current = null;
+        stopWatch();
+        control.focus();
+        return;
+      }
+      if (workingItself(control)) {
+        if (!watch.current) {
+          watch.current = new MutationObserver(() => check(false));
+          watch.current.observe(document.body, {
+            subtree: true,
+            childList: true,
+            attributes: true,
+            attributeFilter: ["disabled", "aria-busy", "hidden", "class", "style"],
+          });
+        }
+        return;
+      }
+      stopWatch();
+      // Disabled while the action runs: wait for its end, when the control may come back.
+      if (!ending && busyRef.current && control.isConnected && (control as HTMLButtonElement).disabled) return;
       lost.current = null;
-      return;
-    }
-    if (usable(control)) {
-      lost.current = null;
-      control.focus();
-      return;
-    }
-    // Disabled while the action runs: wait for its end, when the control may come back.
-    if (!ending && busyRef.current && control.isConnected && (control as HTMLButtonElement).disabled) return;
-    lost.current = null;
-    screenFocusTarget()?.focus();
-  }, []);
+      screenFocusTarget()?.focus();
+    },
+    [stopWatch],
+  );
 
   useEffect(() => {
     const onFocusOut = (event: FocusEvent) => {
@@ -67,8 +98,11 @@ export function useFocusRescue(busy: boolean) {
       setTimeout(() => check(false), 0);
     };
     document.addEventListener("focusout", onFocusOut);
-    return () => document.removeEventListener("focusout", onFocusOut);
-  }, [check]);
+    return () => {
+      document.removeEventListener("focusout", onFocusOut);
+      stopWatch();
+    };
+  }, [check, stopWatch]);
 
   useEffect(() => {
     if (!busy) check(true);

@@ -2,12 +2,13 @@
 // figures the overview shows, and an optional backup folder. Nothing is stored before one of the
 // two start buttons hands the choices to the frame; until then a failed finish keeps them here.
 
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { ArrowLeft, ArrowRight, Check } from "lucide-react";
 import type { Settings, SettingsPatch, UsageType } from "../types";
 import { backend } from "../backend";
 import { LedgerStrip } from "../components/LedgerStrip";
 import { productIcon } from "../app/LoadingView";
+import { keepFocusInSight } from "../app/useFocusInSight";
 import { platformChoices } from "../lib/statuses";
 import { chosenFolder, dashboardModules, toggleName } from "./settings/choices";
 import "../styles/settings.css";
@@ -31,6 +32,12 @@ export function Onboarding({ initial, onComplete, error, busy }: OnboardingProps
   const [step, setStep] = useState(1);
   // Every member as loaded, so saved views and the last check date travel back unchanged.
   const [choices, setChoices] = useState<Settings>(() => ({ ...initial }));
+
+  // The footer's buttons keep the focus while the step above them changes its height, which can
+  // carry the focused button out of the window; no focus moves then, so the watch is asked here.
+  useEffect(() => {
+    keepFocusInSight();
+  }, [step]);
 
   const change = (patch: Partial<Settings>) => setChoices((current) => ({ ...current, ...patch }));
   const forward = () => setStep((s) => Math.min(STEP_COUNT, s + 1));

@@ -37,6 +37,7 @@ export function UpdateSetting(props: UpdateSettingProps) {
           type="button"
           className="button button-secondary"
           disabled={checking || installing}
+          aria-busy={checking}
           onClick={props.onCheckUpdates}
         >
           <RefreshCw size={15} aria-hidden="true" /> {checking ? "Suche läuft …" : "Updates suchen"}

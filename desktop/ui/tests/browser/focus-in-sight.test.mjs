@@ -1,6 +1,7 @@
 // The keyboard focus in sight, in chromium against the real core, at 1280 × 820, 375 × 800 and
 // 320 × 640, with a notice of a real action shown: Tab and Shift+Tab through the seven screens
-// (an empty and a full book), the open narrow menu, the article form, the drawer of an article
+// (an empty and a full book), the open narrow menu (also in a window of 640 × 360, where the
+// mouse must reach each of its entries too), the article form, the drawer of an article
 // with a link and every inline question. At every stop the focused element must lie wholly in
 // the window and be the element at its own centre (not under the top bar, a form's footer, the
 // notice or an open layer), and the focus must stay in the layer that holds the keyboard. Then
@@ -25,6 +26,7 @@ import {
   showScreen,
   skipReason,
 } from "./session.mjs";
+import { focusStop as focusStopIn, sweep as sweepIn } from "./focus.mjs";
 
 const missing = skipReason();
 
@@ -94,67 +96,8 @@ describe("the focus in sight", { skip: missing ?? false }, () => {
     return join(files, `sicherung-${exportCount}.json`);
   }
 
-  /**
-   * Where the focus is, once the page has settled (a frame for its own scroll, the slides ended):
-   * its name, the layer holding it, whether it lies wholly in the window and is the element at its
-   * own centre, and what lies there instead.
-   */
-  const focusStop = () =>
-    page.evaluate(async () => {
-      const frame = () => new Promise((done) => requestAnimationFrame(done));
-      await frame();
-      // The slides of the boxes around the focus (the drawer, the menu); a field's own colour fade moves nothing.
-      const slides = () =>
-        document
-          .getAnimations()
-          .filter((a) => a.effect.target?.contains(document.activeElement) && a.effect.target !== document.activeElement)
-          .filter((a) => a.effect.getComputedTiming().endTime !== Infinity);
-      if (slides().length > 0) {
-        await Promise.all(slides().map((a) => a.finished.catch(() => undefined)));
-        await frame();
-      }
-      const el = document.activeElement;
-      if (!el || el === document.body) return { name: "body", inSight: false, hit: "", layer: "" };
-      const text = (node) => (node?.textContent ?? "").replace(/\s+/g, " ").trim();
-      const name = (el.getAttribute("aria-label") || text(el.labels?.[0]) || text(el) || el.tagName).slice(0, 40);
-      const holder = el.closest('[role="alertdialog"], [role="dialog"], aside, .notice');
-      const layer = holder
-        ? holder.getAttribute("aria-label") || text(holder.querySelector("h2")) || holder.tagName.toLowerCase()
-        : "page";
-      const r = el.getBoundingClientRect();
-      const inWindow = r.top >= -0.5 && r.left >= -0.5 && r.bottom <= innerHeight + 0.5 && r.right <= innerWidth + 0.5;
-      const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
-      const onTop = hit !== null && el.contains(hit);
-      const cover = hit?.closest(".topbar, .form-footer, .notice, .sidebar, .inline-confirm, [role=dialog], .error-banner") ?? hit;
-      return {
-        name,
-        layer,
-        inSight: inWindow && onTop,
-        hit: onTop ? "" : `${inWindow ? "" : "outside the window, "}under ${cover ? `${cover.tagName}.${cover.className}` : "nothing"}`,
-      };
-    });
-
-  /**
-   * The one sweep: presses `key` up to `stops` times from where the focus is and checks each stop.
-   * `layer`, when given, is the layer the focus must stay in. Ends early when the focus leaves the
-   * page. Answers the faults found and the names of the stops.
-   */
-  async function sweep(where, key, stops, layer) {
-    const faults = [];
-    const names = [];
-    for (let i = 0; i < stops; i += 1) {
-      await page.keyboard.press(key);
-      const f = await focusStop();
-      if (f.name === "body") {
-        if (layer) faults.push(`${where}, ${key} ${i + 1}: the focus left "${layer}"`);
-        break;
-      }
-      names.push(f.name);
-      if (!f.inSight) faults.push(`${where}, ${key} ${i + 1}: "${f.name}" (${f.layer}) ${f.hit}`);
-      if (layer && f.layer !== layer) faults.push(`${where}, ${key} ${i + 1}: "${f.name}" lies in ${f.layer}, not in "${layer}"`);
-    }
-    return { faults, names };
-  }
+  const focusStop = () => focusStopIn(page);
+  const sweep = (where, key, stops, layer) => sweepIn(page, where, key, stops, layer);
 
   /** Both directions through a screen: forward from the top bar, back from the notice's close button. */
   async function sweepScreen(book, width, name) {
@@ -228,21 +171,56 @@ describe("the focus in sight", { skip: missing ?? false }, () => {
       });
     }
 
-    for (const [width, height] of SIZES.slice(1)) {
-      test(`at ${width} px Tab stays among the open menu's entries and Escape gives the focus back to its button`, async () => {
+    // The phone sizes, and a short window: 1280 × 720 at 200 % zoom, lower than the menu's entries.
+    for (const [width, height] of [...SIZES.slice(1), [640, 360]]) {
+      test(`at ${width} × ${height} Tab stays among the open menu's entries, Escape gives the focus back to its button, and the mouse reaches every entry`, async () => {
         await resize(width, height);
         await show("Übersicht");
         await menu().focus();
         await page.keyboard.press("Enter");
         await page.waitForFunction(() => document.querySelector(".sidebar").getBoundingClientRect().x === 0);
-        const forward = await sweep(`menu at ${width} px`, "Tab", 9, "aside");
-        const back = await sweep(`menu at ${width} px`, "Shift+Tab", 9, "aside");
+        const forward = await sweep(`menu at ${width} × ${height}`, "Tab", 9, "aside");
+        const back = await sweep(`menu at ${width} × ${height}`, "Shift+Tab", 9, "aside");
         await page.keyboard.press("Escape");
         const f = await focusStop();
-        assert.deepEqual([...forward.faults, ...back.faults], []);
         // Round the seven entries: the first comes again after the last.
         assert.deepEqual(forward.names.slice(0, 8), [...SCREENS.slice(1), "Übersicht", "Artikel"]);
         assert.deepEqual([f.name, f.inSight], ["Navigation öffnen", true]);
+
+        // By mouse: the menu opened with a press, the wheel turned over it until the entry is
+        // wholly in the window, then a press on the entry where it lies.
+        const reached = [];
+        for (const name of SCREENS) {
+          await menu().click();
+          await page.waitForFunction(() => document.querySelector(".sidebar").getBoundingClientRect().x === 0);
+          const entry = page.getByRole("navigation").getByRole("button", { name });
+          const sidebar = await page.locator(".sidebar").boundingBox();
+          await page.mouse.move(sidebar.x + sidebar.width / 2, height / 2);
+          const place = () =>
+            entry.evaluate((el) => {
+              const r = el.getBoundingClientRect();
+              const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+              return { x: r.left + r.width / 2, y: r.top + r.height / 2, seen: r.top >= 0 && r.bottom <= innerHeight && hit !== null && el.contains(hit) };
+            });
+          let at = await place();
+          for (let turn = 0; turn < 8 && !at.seen; turn += 1) {
+            await page.mouse.wheel(0, 80);
+            await page.waitForTimeout(50);
+            at = await place();
+          }
+          if (!at.seen) {
+            reached.push([name, "out of reach"]);
+            await page.keyboard.press("Escape");
+            continue;
+          }
+          await page.mouse.click(at.x, at.y);
+          const current = page.locator('.sidebar [aria-current="page"]', { hasText: name });
+          reached.push([name, (await current.waitFor({ timeout: 2000 }).then(() => true, () => false)) ? "shown" : "not shown"]);
+        }
+        assert.deepEqual(
+          { faults: [...forward.faults, ...back.faults], reached },
+          { faults: [], reached: SCREENS.map((name) => [name, "shown"]) },
+        );
       });
     }
 

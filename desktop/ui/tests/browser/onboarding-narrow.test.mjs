@@ -1,9 +1,12 @@
 // The onboarding of a new book on a phone, in chromium against the real core: at 320 and 375
-// pixels no step scrolls sideways and every button lies inside the window; finished from the
+// pixels no step scrolls sideways and every button lies inside the window; walked by keyboard at
+// 1280 × 720, 375 × 667, 320 × 568 and 640 × 360 (1280 × 720 at 200 %), the focus stays in sight
+// at every Tab stop and after every "Weiter", "Überspringen" and "Zurück"; finished from the
 // keyboard, either way, the focus lands on the heading of the page that opens, not on the body.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { loadData, openSession, skipReason } from "./session.mjs";
+import { loadData, openSession, resizeWindow, skipReason } from "./session.mjs";
+import { focusStop, sweep } from "./focus.mjs";
 
 const missing = skipReason();
 
@@ -48,6 +51,74 @@ describe("onboarding at phone widths", { skip: missing ?? false }, () => {
         if (step < 5) await page.locator(".onboarding-forward .button-primary").click();
       }
       assert.deepEqual(faults, []);
+    });
+  }
+});
+
+describe("onboarding walked by keyboard", { skip: missing ?? false }, () => {
+  let s;
+  let page;
+  before(async () => {
+    s = await openSession();
+    page = s.page;
+    await page.emulateMedia({ reducedMotion: "reduce" });
+  });
+  after(async () => {
+    await s?.close();
+  });
+
+  for (const [width, height] of [
+    [1280, 720],
+    [375, 667],
+    [320, 568],
+    [640, 360],
+  ]) {
+    test(`at ${width} × ${height} the focus stays in sight at every stop and after every step forward or back`, async () => {
+      await resizeWindow(page, width, height);
+      // Loaded afresh: the walk starts at step 1.
+      await s.open();
+      await page.locator(".onboarding-card").waitFor();
+      await page.evaluate(() => document.fonts.ready);
+      const faults = [];
+      const steps = [];
+
+      /** Tabs on (checking each stop) until the focus is on the button `name`. */
+      async function tabTo(name, key = "Tab") {
+        for (let i = 0; i < 16; i += 1) {
+          if ((await focusStop(page)).name === name) return;
+          const { faults: found } = await sweep(page, `at ${width} × ${height}, on to "${name}"`, key, 1);
+          faults.push(...found);
+        }
+        faults.push(`at ${width} × ${height}: "${name}" not reached by ${key}`);
+      }
+      /** Enter on the focused button, then the new step and where the focus went. */
+      async function enter(step) {
+        const label = await focusStop(page);
+        await page.keyboard.press("Enter");
+        await page.getByText(`Einrichtung · ${step} von 5`).waitFor();
+        // A button gone with its step leaves the focus to the frame's rescue, a moment later.
+        await page.waitForFunction(() => document.activeElement !== document.body, null, { timeout: 2000 }).catch(() => undefined);
+        const f = await focusStop(page);
+        steps.push(`"${label.name}" to ${step}`);
+        if (!f.inSight) faults.push(`at ${width} × ${height}, "${label.name}" to step ${step}: "${f.name}" ${f.hit}`);
+      }
+
+      await tabTo("Weiter");
+      for (const step of [2, 3, 4]) await enter(step);
+      await tabTo("Zurück", "Shift+Tab");
+      await enter(3);
+      await tabTo("Überspringen");
+      await enter(4);
+      // "Überspringen" goes with its step: the focus goes to the heading of step 5.
+      await enter(5);
+      await tabTo("Zurück");
+      for (const step of [4, 3, 2, 1]) await enter(step);
+      // "Zurück" is disabled on step 1: the focus went to its heading; on to "Weiter" again.
+      await tabTo("Weiter");
+      for (const step of [2, 3, 4, 5]) await enter(step);
+
+      assert.deepEqual(faults, []);
+      assert.equal(steps.length, 14);
     });
   }
 });
