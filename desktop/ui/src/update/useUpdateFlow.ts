@@ -53,16 +53,20 @@ export function useUpdateFlow(
         setUpdateError("");
         setProgress(null);
       }
+      // A check pressed before an installation may end while it runs: the installation holds the
+      // flow then, and its buttons stay disabled until it ends.
+      const installing = () => live.current.updateStatus === "installing";
       try {
         await backend.updaterConfigured();
         if (!manual && !(await backend.updateCheckDue())) return;
         const found = await facility.check(CHECK_TIMEOUT_MS);
+        if (installing()) return;
         setUpdate(found);
         setLastCheck(new Date());
         setStatus(found ? "available" : "current");
         if (manual && !found) showNotice("Quorvel ist aktuell.");
       } catch {
-        if (manual) {
+        if (manual && !installing()) {
           setStatus("error");
           setUpdateError(CHECK_FAILED);
         }

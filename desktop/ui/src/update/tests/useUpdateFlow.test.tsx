@@ -200,6 +200,42 @@ describe("the installation", () => {
     expect(flow.updateStatus).toBe("installing");
   });
 
+  it.each<[string, () => Promise<FoundUpdate | null>]>([
+    ["finds the update again", async () => found],
+    ["finds nothing", async () => null],
+    ["fails", async () => Promise.reject("Zeitüberschreitung")],
+  ])("keeps installing when a manual check pressed before it ends while it runs and %s", async (_name, answer) => {
+    let calls = 0;
+    let reply: (value: FoundUpdate | null) => void = () => undefined;
+    let fail: (reason: unknown) => void = () => undefined;
+    const facility = start({
+      check: () =>
+        calls++ === 0
+          ? Promise.resolve(found)
+          : new Promise<FoundUpdate | null>((resolve, reject) => {
+              reply = resolve;
+              fail = reject;
+            }),
+      downloadAndInstall: vi.fn(() => new Promise<void>(() => undefined)),
+    });
+    await check(false);
+    let checking!: Promise<void>;
+    act(() => {
+      checking = flow.checkForUpdate(true);
+    });
+    await act(async () => {
+      void flow.installUpdate();
+    });
+    await act(async () => {
+      await answer().then(reply, fail);
+      await checking;
+    });
+    expect([flow.updateStatus, flow.update, flow.updateError, notices]).toEqual(["installing", found, "", []]);
+    // The buttons stay disabled, and a second press starts nothing.
+    await act(async () => flow.installUpdate());
+    expect(facility.downloadAndInstall).toHaveBeenCalledTimes(1);
+  });
+
   it.each([
     [
       "a download that failed",
