@@ -161,8 +161,9 @@ describe("a mouse press on a control in sight moves nothing", { skip: missing ??
     const placed = await page.evaluate(
       ([selector, pick, edge, boxSelector, gap]) => {
         const all = [...document.querySelectorAll(selector)].filter((el) => el.getClientRects().length > 0);
-        const el = pick === "last" ? all[all.length - 1] : pick === "first" ? all[0] : all[Math.floor(all.length / 2)];
+        const el = pick === "last" ? all[all.length - 1] : all[0];
         const box = boxSelector ? document.querySelector(boxSelector) : null;
+        const fromAbove = edge === "top bar" || edge === "form top";
         const line = () => {
           if (edge === "top bar") return document.querySelector(".topbar").getBoundingClientRect().bottom;
           if (edge === "footer") return document.querySelector(".form-footer").getBoundingClientRect().top;
@@ -171,9 +172,9 @@ describe("a mouse press on a control in sight moves nothing", { skip: missing ??
         };
         const offset = () => {
           const r = el.getBoundingClientRect();
-          return edge === "top bar" || edge === "form top" ? r.top - line() : line() - r.bottom;
+          return fromAbove ? r.top - line() : line() - r.bottom;
         };
-        const shift = edge === "top bar" || edge === "form top" ? offset() - gap : gap - offset();
+        const shift = fromAbove ? offset() - gap : gap - offset();
         if (box) box.scrollTop += shift;
         else window.scrollBy(0, shift);
         el.setAttribute("data-pressed", "");
