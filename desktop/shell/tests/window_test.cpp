@@ -25,7 +25,7 @@
 #include <thread>
 
 #include "common/json_value.hpp"
-#include "desktop/shell/tests/webdriver_http.hpp"
+#include "desktop/shell/tests/window_session.hpp"
 #include "desktop/store/sqlite.hpp"
 
 namespace fs = std::filesystem;
@@ -33,8 +33,6 @@ namespace fs = std::filesystem;
 namespace quorvel::shell {
 namespace {
 
-using webdriver::http;
-using webdriver::HttpAnswer;
 using webdriver::json_text;
 
 class WindowTest : public ::testing::Test {
@@ -46,57 +44,18 @@ class WindowTest : public ::testing::Test {
     fs::create_directories(data_);
   }
   void TearDown() override {
-    if (!session_.empty()) http("DELETE", base_ + "/session/" + session_, "", 20);
-    if (driver_ > 0) {
-      ::kill(driver_, SIGTERM);
-      ::waitpid(driver_, nullptr, 0);
-    }
+    window_.stop();
     fs::remove_all(data_);
   }
 
-  void start_session() {
-    ::setenv("LOCALAPPDATA", data_.c_str(), 1);
-    webdriver::Driver started = webdriver::start_driver();
-    driver_ = started.pid;
-    base_ = started.base;
-    ASSERT_TRUE(started.up) << "WebKitWebDriver did not answer";
-    std::string caps = R"({"capabilities":{"alwaysMatch":{"webkitgtk:browserOptions":{"binary":)" +
-                       json_text(QUORVEL_PROGRAM) + R"(,"args":[]}}}})";
-    HttpAnswer created = http("POST", base_ + "/session", caps, 60);
-    ASSERT_EQ(created.status, 200) << created.body;
-    Result<json::Value> parsed = json::parse_value(created.body);
-    ASSERT_TRUE(parsed.ok());
-    session_ = parsed->find("value")->find("sessionId")->as_string();
-  }
-
-  // The value a script returns (the async form calls its last argument).
-  json::Value script(const std::string& body, bool async = false) {
-    std::string payload = R"({"script":)" + json_text(body) + R"(,"args":[]})";
-    HttpAnswer a = http("POST", base_ + "/session/" + session_ + (async ? "/execute/async" : "/execute/sync"), payload, 30);
-    EXPECT_EQ(a.status, 200) << a.body;
-    Result<json::Value> parsed = json::parse_value(a.body);
-    if (!parsed || parsed->find("value") == nullptr) return json::Value();
-    return *parsed->find("value");
-  }
-
-  // Calls a command through the page's channel: {ok, text, value} (the answer
-  // text and what it parses to) or {ok:false, error, isError}.
-  json::Value call(const std::string& cmd, const std::string& args_json = "{}") {
-    return script(
-        "const done = arguments[arguments.length - 1];"
-        "window.webkit.messageHandlers.quorvel.postMessage({cmd: " + json_text(cmd) + ", args: " + args_json + "})"
-        ".then(v => done({ok: true, text: typeof v === 'string', value: typeof v === 'string' ? JSON.parse(v) : v}),"
-        "      e => done({ok: false, error: (e instanceof Error) ? e.message : e, isError: e instanceof Error}));",
-        true);
-  }
+  void start_session() { ASSERT_TRUE(window_.start(data_)) << "WebKitWebDriver or the program did not come up"; }
+  json::Value script(const std::string& body, bool async = false) { return window_.script(body, async); }
+  json::Value call(const std::string& cmd, const std::string& args_json = "{}") { return window_.call(cmd, args_json); }
 
   // How many sampled pixels of a screenshot differ from its first pixel.
   int screenshot_variety() {
-    HttpAnswer shot = http("GET", base_ + "/session/" + session_ + "/screenshot", "", 30);
-    EXPECT_EQ(shot.status, 200);
-    Result<json::Value> parsed = json::parse_value(shot.body);
-    if (!parsed || parsed->find("value") == nullptr || !parsed->find("value")->is_string()) return 0;
-    const std::string& b64 = parsed->find("value")->as_string();
+    const std::string b64 = window_.screenshot();
+    if (b64.empty()) return 0;
     std::string png(b64.size(), '\0');
     std::size_t length = 0;
     if (sodium_base642bin(reinterpret_cast<unsigned char*>(png.data()), png.size(), b64.data(), b64.size(), nullptr,
@@ -122,9 +81,7 @@ class WindowTest : public ::testing::Test {
   }
 
   fs::path data_;
-  pid_t driver_ = -1;
-  std::string base_;
-  std::string session_;
+  WindowSession window_;
 };
 
 TEST_F(WindowTest, ServesThePageAndAnswersItsCallsFromTheDatabase) {

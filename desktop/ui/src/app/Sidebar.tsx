@@ -6,8 +6,7 @@
 
 import { useEffect, useRef, useSyncExternalStore, type RefObject } from "react";
 import { Shield } from "lucide-react";
-import { topDialog } from "../components/Dialog";
-import { focusLostOrIn, holdTab } from "../lib/focus";
+import { focusLostOrIn, holdTab, moveFocus, topDialog } from "../lib/focus";
 import { productIcon } from "./LoadingView";
 import { pages, type PageKey } from "./pages";
 
@@ -37,9 +36,9 @@ export function Sidebar({ page, open, onNavigate, onClose, menuButton }: Sidebar
   useEffect(() => {
     const aside = asideRef.current;
     if (open) {
-      aside?.querySelector<HTMLElement>('[aria-current="page"]')?.focus();
+      moveFocus(aside?.querySelector<HTMLElement>('[aria-current="page"]'));
     } else if (wasOpen.current) {
-      if (focusLostOrIn(aside)) menuButton.current?.focus();
+      if (focusLostOrIn(aside)) moveFocus(menuButton.current);
     }
     wasOpen.current = open;
   }, [open, menuButton]);

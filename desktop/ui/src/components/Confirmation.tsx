@@ -1,6 +1,7 @@
 // An inline confirmation ("…?" with "Abbrechen" and the action): it takes the focus on its first
 // button when it appears, so the keyboard is where the question is, and when it goes without the
-// focus having moved on it gives the focus back to the control that asked for it.
+// focus having moved on it gives the focus back to the control that asked for it, or near there
+// when that control went with the answer.
 //
 // A question inside a dialog lies over that dialog's content: while it is open the rest of the
 // box is inert, Tab and Shift+Tab go round its own buttons, and Escape, wherever the focus is,
@@ -8,9 +9,8 @@
 // under the question (a form's submit button, say) can be reached. A question in a page row holds
 // Tab while the focus is inside it and answers Escape unless the focus is in the navigation.
 
-import { useEffect, useRef, type ReactNode } from "react";
-import { topDialog } from "./Dialog";
-import { focusLostOrIn, holdTab, tabStops } from "../lib/focus";
+import { useLayoutEffect, useRef, type ReactNode } from "react";
+import { focusLostOrIn, focusNear, holdTab, moveFocus, placeOf, tabStops, topDialog } from "../lib/focus";
 
 interface ConfirmationProps {
   className: string;
@@ -41,14 +41,15 @@ export function Confirmation({ className, label, onCancel, children }: Confirmat
   const onCancelRef = useRef(onCancel);
   onCancelRef.current = onCancel;
 
-  useEffect(() => {
+  // A layout effect, so the focus is handed back before the box leaves the document (see Dialog).
+  useLayoutEffect(() => {
     const box = boxRef.current;
-    const asker = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    const asker = placeOf(document.activeElement);
     if (!box) return;
     const host = box.parentElement?.closest<HTMLElement>('[role="dialog"]') ?? null;
     const muted = host ? muteAround(box, host) : [];
     openQuestions.push(box);
-    tabStops(box)[0]?.focus();
+    moveFocus(tabStops(box)[0]);
 
     // In the capture phase, so the question answers before the dialog or the navigation beneath.
     const onKey = (event: KeyboardEvent) => {
@@ -72,7 +73,7 @@ export function Confirmation({ className, label, onCancel, children }: Confirmat
       const index = openQuestions.indexOf(box);
       if (index >= 0) openQuestions.splice(index, 1);
       for (const el of muted) el.removeAttribute("inert");
-      if (focusLostOrIn(box) && asker?.isConnected) asker.focus();
+      if (focusLostOrIn(box)) focusNear(asker);
     };
   }, []);
 

@@ -1,4 +1,20 @@
-// Where the keyboard focus is, for the places that move it after their own control went away.
+// The page's one way of moving the keyboard focus, and what it needs: the Tab stops of a box, the
+// open layers, where the focus was, and a sensible control near a place whose control is gone.
+//
+// A focus the page gives never lets the browser scroll as it likes (the browser centres a control
+// out of sight, or pulls one near an edge by the scroll padding, or scrolls a control on the sticky
+// top bar into the page): the control is focused where it lies, then brought into sight only as
+// far as needed, clear of the sticky layers, a frame later, when the page has settled.
+
+import { inSight, reveal, RING_PX, slidesAround } from "./sight";
+
+/**
+ * True for Tab and Shift+Tab. WebKitGTK names Shift+Tab (ISO_Left_Tab) "Unidentified", with the
+ * code "Tab" and the Shift key held.
+ */
+export function isTabKey(event: KeyboardEvent): boolean {
+  return event.key === "Tab" || event.code === "Tab";
+}
 
 /**
  * True when the focus has fallen to the page body (its control was removed, disabled or hidden),
@@ -27,12 +43,22 @@ const FOCUSABLE = [
   "[tabindex]",
 ].join(", ");
 
+function visible(el: HTMLElement): boolean {
+  return typeof el.checkVisibility === "function" ? el.checkVisibility({ visibilityProperty: true }) : true;
+}
+
 function takesTab(el: HTMLElement): boolean {
   if ((el as HTMLButtonElement).disabled || el.closest("[inert]")) return false;
   if (el.tabIndex < 0 || el.closest("fieldset:disabled")) return false;
   // Only a details element's first summary opens it.
   if (el.tagName === "SUMMARY" && el.parentElement?.querySelector(":scope > summary") !== el) return false;
-  return typeof el.checkVisibility === "function" ? el.checkVisibility({ visibilityProperty: true }) : true;
+  return visible(el);
+}
+
+/** True when `el` is in the document and can take the focus: not disabled, inert or hidden. */
+export function usable(el: HTMLElement): boolean {
+  if (!el.isConnected || (el as HTMLButtonElement).disabled || el.closest("[inert]")) return false;
+  return visible(el);
 }
 
 /**
@@ -51,13 +77,202 @@ export function tabStops(box: ParentNode): HTMLElement[] {
   });
 }
 
+const FIELDS = new Set(["INPUT", "SELECT", "TEXTAREA"]);
+
+/** Where the focus goes in a box: a marked element, else the first field (a dialog that asks for
+ *  input is typed into at once), else the first element Tab stops at, which is the close button. */
+export function firstFocusIn(box: HTMLElement): HTMLElement | undefined {
+  const marked = Array.from(box.querySelectorAll<HTMLElement>("[autofocus]")).find(
+    (el) => !(el as HTMLButtonElement).disabled && !el.closest("[inert]"),
+  );
+  const stops = tabStops(box);
+  return marked ?? stops.find((el) => FIELDS.has(el.tagName)) ?? stops[0];
+}
+
+// The boxes of the open dialogs, oldest first; the last one is on top.
+const openBoxes: HTMLElement[] = [];
+
+/** Enters a dialog's box as the topmost open layer; the answer takes it out again. */
+export function enterLayer(box: HTMLElement): () => void {
+  openBoxes.push(box);
+  return () => {
+    const index = openBoxes.indexOf(box);
+    if (index >= 0) openBoxes.splice(index, 1);
+  };
+}
+
+/** The box of the topmost open dialog, if any. */
+export function topDialog(): HTMLElement | null {
+  for (let i = openBoxes.length - 1; i >= 0; i -= 1) if (openBoxes[i].isConnected) return openBoxes[i];
+  return null;
+}
+
+// How the focus came to where it is, for the watch that keeps it in sight: a press of the pointer
+// (set by a press, cleared by any key; a label's control takes the focus on the click after the
+// press), or the page itself (the element `given` until the user acts again), else the keyboard.
+let byPointer = false;
+let given: HTMLElement | null = null;
+
+/** For the watch: the user pressed the pointer. */
+export function notePress() {
+  byPointer = true;
+  given = null;
+}
+
+/** For the watch: the user pressed a key. */
+export function noteKey() {
+  byPointer = false;
+  given = null;
+}
+
+/** True while the focus is where the page put it, not yet moved by the user. */
+export function givenByPage(el: EventTarget | null): boolean {
+  return el !== null && el === given;
+}
+
+function revealNow(el: HTMLElement, mode: "keyboard" | "pointer" | "page") {
+  // The ring shows only after keyboard use.
+  const ring = el.matches(":focus-visible") ? RING_PX : 0;
+  if (mode === "keyboard") reveal(el, false, ring);
+  // A focus that the page gave is left where it lies while it is in sight with its ring; the
+  // user's view is the user's.
+  else if (mode === "page") reveal(el, true, ring);
+  // A press was aimed at its control where it lies: brought clear only when it is covered or cut.
+  else reveal(el, true);
+}
+
+/** Brings the focused element in sight a frame from now (after its slides), by how the focus
+ *  came there; for the focus watch, and for a place that moves the focused element without
+ *  moving the focus. */
+export function keepFocusInSight() {
+  const active = document.activeElement;
+  const mode = givenByPage(active) ? "page" : byPointer ? "pointer" : "keyboard";
+  requestAnimationFrame(() => {
+    const el = document.activeElement;
+    if (!(el instanceof HTMLElement)) return;
+    const running = slidesAround(el);
+    if (running.length === 0) revealNow(el, mode);
+    else
+      void Promise.all(running).then(() => {
+        if (document.activeElement === el) revealNow(el, mode);
+      });
+  });
+}
+
+/**
+ * The one way the page moves the focus: to `el` where it lies, then, a frame later, brought into
+ * sight only as far as needed. Answers whether `el` has the focus now.
+ */
+export function moveFocus(el: HTMLElement | null | undefined): boolean {
+  if (!el || !el.isConnected) return false;
+  given = el;
+  if (document.activeElement !== el) el.focus({ preventScroll: true });
+  if (document.activeElement !== el) {
+    given = null;
+    return false;
+  }
+  keepFocusInSight();
+  return true;
+}
+
+/** Where a control was: the control, the boxes around it up to its layer or the page, its key
+ *  (to find it again when it was drawn anew) and its box in the document. */
+export interface Place {
+  el: HTMLElement;
+  trail: HTMLElement[];
+  key: string | null;
+  top: number;
+  left: number;
+  bottom: number;
+  right: number;
+}
+
+// The boxes a place's search for a neighbour stops at: the page, a dialog, the sidebar, the top bar.
+const BOUNDARY = 'main, [role="dialog"], aside, header, .notice';
+
+/** The place of `el`, or null for none or the body. */
+export function placeOf(el: Element | null): Place | null {
+  if (!(el instanceof HTMLElement) || el === document.body || !el.isConnected) return null;
+  const trail: HTMLElement[] = [];
+  for (let node = el.parentElement; node && node !== document.body; node = node.parentElement) {
+    trail.push(node);
+    if (node.matches(BOUNDARY)) break;
+  }
+  const r = el.getBoundingClientRect();
+  return {
+    el,
+    trail,
+    key: el.dataset.focusKey ?? null,
+    top: r.top + window.scrollY,
+    left: r.left + window.scrollX,
+    bottom: r.bottom + window.scrollY,
+    right: r.right + window.scrollX,
+  };
+}
+
+/** The candidate lying nearest to the place, rows apart counting double; the first on a tie. */
+function nearest(candidates: HTMLElement[], place: Place | null): HTMLElement | undefined {
+  if (!place) return candidates[0];
+  let best: HTMLElement | undefined;
+  let bestScore = Infinity;
+  for (const el of candidates) {
+    const r = el.getBoundingClientRect();
+    const top = r.top + window.scrollY;
+    const left = r.left + window.scrollX;
+    const dy = Math.max(0, place.top - (top + r.height), top - place.bottom);
+    const dx = Math.max(0, place.left - (left + r.width), left - place.right);
+    const score = 4 * dy * dy + dx * dx;
+    if (score < bestScore) {
+      best = el;
+      bestScore = score;
+    }
+  }
+  return best;
+}
+
+/** The current screen's heading, which takes the focus only from the program, never from Tab. */
+export function pageHeading(): HTMLElement | null {
+  const target = document.querySelector<HTMLElement>("main h1") ?? document.querySelector<HTMLElement>("main");
+  if (target && !target.hasAttribute("tabindex")) target.tabIndex = -1;
+  return target;
+}
+
+/**
+ * Gives the focus back to a place: to its control while it can take the focus (or to the control
+ * drawn anew under its key), else to the control in sight nearest to it in the nearest box around
+ * it that is still there (its list, its section, its layer or the page), else to the topmost
+ * layer's first control or the page's heading. A place whose boxes have all gone was on a screen
+ * that is gone, and the new screen is read from its heading. With no place, the first control in
+ * sight. Inside the topmost open dialog only, while one is open. Answers whether the focus moved.
+ */
+export function focusNear(place: Place | null): boolean {
+  const layer = topDialog();
+  const allowed = (el: HTMLElement) => usable(el) && (!layer || layer.contains(el));
+  if (place && allowed(place.el)) return moveFocus(place.el);
+  if (place?.key) {
+    const again = document.querySelector<HTMLElement>(`[data-focus-key="${CSS.escape(place.key)}"]`);
+    if (again && allowed(again)) return moveFocus(again);
+  }
+  const scope = layer ?? document.querySelector<HTMLElement>("main");
+  const boxes = place
+    ? place.trail.filter((box) => box.isConnected && (!scope || scope.contains(box)))
+    : scope
+      ? [scope]
+      : [];
+  for (const box of boxes) {
+    const near = nearest(tabStops(box).filter((el) => inSight(el)), place);
+    if (near) return moveFocus(near);
+  }
+  return moveFocus(layer ? firstFocusIn(layer) : pageHeading());
+}
+
 /**
  * Keeps Tab and Shift+Tab inside `box`: from its last stop to its first and back, and from
  * anywhere outside it (the focus fell to the body) into it. Returns true when it moved the focus,
  * after which the caller's event must do nothing more.
  */
 export function holdTab(box: HTMLElement, event: KeyboardEvent): boolean {
-  if (event.key !== "Tab" || event.altKey || event.ctrlKey || event.metaKey) return false;
+  if (!isTabKey(event) || event.altKey || event.ctrlKey || event.metaKey) return false;
   const stops = tabStops(box);
   const active = document.activeElement;
   if (stops.length === 0) {
@@ -79,6 +294,15 @@ export function holdTab(box: HTMLElement, event: KeyboardEvent): boolean {
   }
   if (!target) return false;
   event.preventDefault();
-  target.focus();
+  moveFocus(target);
   return true;
+}
+
+/** Gives the focus to the first field of `form`, in the form's order, named among `names` (the
+ *  fields a check refused); the form library's own focus would let the browser scroll. */
+export function focusFirstField(form: HTMLFormElement | null, names: readonly string[]): boolean {
+  const field = Array.from(form?.elements ?? []).find(
+    (el): el is HTMLElement => el instanceof HTMLElement && names.includes((el as HTMLInputElement).name),
+  );
+  return moveFocus(field);
 }

@@ -13,7 +13,7 @@ import { LedgerStrip } from "../components/LedgerStrip";
 import { StatusPill } from "../components/StatusPill";
 import { formatMoney } from "../lib/money";
 import { formatTimestamp } from "../lib/dates";
-import { focusLostOrIn } from "../lib/focus";
+import { focusLostOrIn, moveFocus } from "../lib/focus";
 import { activeSaleOf, articleKey, drawerActions, drawerResult } from "./articleDrawerRules";
 import "../styles/article-overlays.css";
 
@@ -47,7 +47,7 @@ export function ArticleDrawer(props: ArticleDrawerProps) {
     setMoved(false);
     if (focusLostOrIn()) {
       const buttons = actionsRef.current?.querySelectorAll<HTMLElement>("button:not(:disabled)");
-      buttons?.[buttons.length - 1]?.focus();
+      moveFocus(buttons?.[buttons.length - 1]);
     }
   }, [moved]);
 

@@ -8,6 +8,7 @@ import type { Article, ArticleInput } from "../types";
 import { Confirmation } from "../components/Confirmation";
 import { Dialog } from "../components/Dialog";
 import { isUnreadableDate, readingDateInputs } from "../lib/dateInputs";
+import { moveFocus } from "../lib/focus";
 import {
   articleFormSchema,
   buildInput,
@@ -72,7 +73,7 @@ export function ArticleForm({ article, platforms, onSave, onClose, busy }: Artic
   // At once, not through the form library's deferred focus, so the order of focus moves is plain.
   const focusField = (field: keyof ArticleFormValues) => {
     const control = formRef.current?.elements.namedItem(field);
-    if (control instanceof HTMLElement) control.focus();
+    if (control instanceof HTMLElement) moveFocus(control);
   };
 
   // Runs after the dialog's own first focus (a parent's effect follows its child's), so the

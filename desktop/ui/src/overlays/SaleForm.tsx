@@ -1,13 +1,14 @@
 // Records the sale of an article: the date, the five amounts and a note. The rules run when the
 // user submits; after that each message follows the edits. The amounts go to the core as cents.
 
-import { useCallback, useId, useState } from "react";
+import { useCallback, useId, useRef, useState } from "react";
 import { useForm } from "react-hook-form";
 import { zodResolver } from "@hookform/resolvers/zod";
 import type { Article, SaleInput } from "../types";
 import { Dialog } from "../components/Dialog";
 import { readingDateInputs } from "../lib/dateInputs";
 import { useProposedDay } from "../app/today";
+import { focusFirstField } from "../lib/focus";
 import { saleFormDefaults, saleFormSchema, saleMoneyFields, toSaleInput, type SaleFormValues } from "./saleFormModel";
 import "../styles/sales.css";
 
@@ -35,7 +36,9 @@ export function SaleForm({ article, onSave, onClose, busy }: SaleFormProps) {
     resolver: readingDateInputs(zodResolver(saleFormSchema), ["soldAt"]),
     mode: "onSubmit",
     reValidateMode: "onChange",
+    shouldFocusError: false,
   });
+  const formRef = useRef<HTMLFormElement>(null);
 
   useProposedDay(
     true,
@@ -43,18 +46,21 @@ export function SaleForm({ article, onSave, onClose, busy }: SaleFormProps) {
     useCallback((day: string) => setValue("soldAt", day), [setValue]),
   );
 
-  const submit = handleSubmit(async (values) => {
-    const result = toSaleInput(article.id, values);
-    if (!result.ok) {
-      setError(result.field, { message: result.error });
-      return;
-    }
-    await onSave(result.input);
-  });
+  const submit = handleSubmit(
+    async (values) => {
+      const result = toSaleInput(article.id, values);
+      if (!result.ok) {
+        setError(result.field, { message: result.error });
+        return;
+      }
+      await onSave(result.input);
+    },
+    (refused) => focusFirstField(formRef.current, Object.keys(refused)),
+  );
 
   return (
     <Dialog title="Verkauf erfassen" onClose={onClose}>
-      <form className="entry-form sale-form" noValidate onSubmit={(event) => void submit(event)}>
+      <form ref={formRef} className="entry-form sale-form" noValidate onSubmit={(event) => void submit(event)}>
         <p className="form-hint">
           Für <strong>{article.name}</strong>. Der Vorgang bleibt auch bei einer späteren Rückgabe im Verlauf.
         </p>

@@ -1,13 +1,14 @@
 // Records or corrects the shipment of an active sale: date, carrier and tracking number. The
 // first shipment of a paid article marks it as shipped; a later one replaces the data.
 
-import { useCallback, useId, useState } from "react";
+import { useCallback, useId, useRef, useState } from "react";
 import { useForm } from "react-hook-form";
 import { zodResolver } from "@hookform/resolvers/zod";
 import type { Sale } from "../types";
 import { Dialog } from "../components/Dialog";
 import { readingDateInputs } from "../lib/dateInputs";
 import { useProposedDay } from "../app/today";
+import { focusFirstField } from "../lib/focus";
 import {
   CARRIER_MAX_LENGTH,
   TRACKING_MAX_LENGTH,
@@ -40,7 +41,9 @@ export function ShipmentForm({ sale, onSave, onClose, busy }: ShipmentFormProps)
     resolver: readingDateInputs(zodResolver(shipmentFormSchema), ["shippedAt"]),
     mode: "onSubmit",
     reValidateMode: "onChange",
+    shouldFocusError: false,
   });
+  const formRef = useRef<HTMLFormElement>(null);
 
   // Today is proposed only for a sale not shipped yet; a stored shipment date stays as it is.
   useProposedDay(
@@ -49,13 +52,16 @@ export function ShipmentForm({ sale, onSave, onClose, busy }: ShipmentFormProps)
     useCallback((day: string) => setValue("shippedAt", day), [setValue]),
   );
 
-  const submit = handleSubmit(async (values) => {
-    await onSave(...toShipmentArgs(values));
-  });
+  const submit = handleSubmit(
+    async (values) => {
+      await onSave(...toShipmentArgs(values));
+    },
+    (refused) => focusFirstField(formRef.current, Object.keys(refused)),
+  );
 
   return (
     <Dialog title={sale.shippedAt ? "Versand bearbeiten" : "Versand erfassen"} onClose={onClose}>
-      <form className="entry-form shipment-form" noValidate onSubmit={(event) => void submit(event)}>
+      <form ref={formRef} className="entry-form shipment-form" noValidate onSubmit={(event) => void submit(event)}>
         <p className="form-hint">
           Das Versanddatum markiert den bezahlten Artikel als versendet. Dienst und Sendungsnummer sind optional.
         </p>

@@ -71,7 +71,7 @@ export function ExpensesPage({ data, action, busy }: ExpensesPageProps) {
     return { shown: list, total: totalCents(list), sums: perCategory, largest: largestCategory(perCategory) };
   }, [data.expenses, period]);
 
-  const { formRef, remember, giveBack } = useFormOpener();
+  const { formRef, remember, giveBack } = useFormOpener(formKey);
 
   const resetForm = () => {
     reset(emptyForm(today));
@@ -163,7 +163,6 @@ export function ExpensesPage({ data, action, busy }: ExpensesPageProps) {
                 id="expense-title"
                 type="text"
                 maxLength={160}
-                autoFocus
                 placeholder="z. B. Versandkartons"
                 {...register("title")}
               />

@@ -2,13 +2,13 @@
 // figures the overview shows, and an optional backup folder. Nothing is stored before one of the
 // two start buttons hands the choices to the frame; until then a failed finish keeps them here.
 
-import { useEffect, useState } from "react";
+import { useLayoutEffect, useRef, useState } from "react";
 import { ArrowLeft, ArrowRight, Check } from "lucide-react";
 import type { Settings, SettingsPatch, UsageType } from "../types";
 import { backend } from "../backend";
 import { LedgerStrip } from "../components/LedgerStrip";
 import { productIcon } from "../app/LoadingView";
-import { keepFocusInSight } from "../app/useFocusInSight";
+import { focusLostOrIn, keepFocusInSight, moveFocus, pageHeading, usable } from "../lib/focus";
 import { platformChoices } from "../lib/statuses";
 import { chosenFolder, dashboardModules, toggleName } from "./settings/choices";
 import "../styles/settings.css";
@@ -35,8 +35,15 @@ export function Onboarding({ initial, onComplete, error, busy }: OnboardingProps
 
   // The footer's buttons keep the focus while the step above them changes its height, which can
   // carry the focused button out of the window; no focus moves then, so the watch is asked here.
-  useEffect(() => {
-    keepFocusInSight();
+  // A button that goes with its step ("Weiter" and "Überspringen" on the last, "Zurück" disabled
+  // on the first) hands the focus to the new step's heading, where its reading starts.
+  const shownStep = useRef(step);
+  useLayoutEffect(() => {
+    if (shownStep.current === step) return;
+    shownStep.current = step;
+    const active = document.activeElement;
+    if (focusLostOrIn() || (active instanceof HTMLElement && !usable(active))) moveFocus(pageHeading());
+    else keepFocusInSight();
   }, [step]);
 
   const change = (patch: Partial<Settings>) => setChoices((current) => ({ ...current, ...patch }));

@@ -20,7 +20,7 @@ import "../styles/operations.css";
 import { FormEnd } from "./operations/FormEnd";
 import { useFormError } from "./operations/useFormError";
 import { dateFieldText } from "../lib/dateInputs";
-import { focusLostOrIn } from "../lib/focus";
+import { focusLostOrIn, moveFocus } from "../lib/focus";
 import { useFormOpener } from "./operations/useFormOpener";
 
 export interface TasksPageProps {
@@ -57,7 +57,7 @@ export function TasksPage({ data, action, busy, openArticle }: TasksPageProps) {
   const shown = useMemo(() => shownTasks(data.tasks, filter), [data.tasks, filter]);
   const articles = articlesById(data.articles);
 
-  const { formRef, remember, giveBack } = useFormOpener();
+  const { formRef, remember, giveBack } = useFormOpener(formKey);
 
   const resetForm = () => {
     reset(emptyForm());
@@ -106,7 +106,7 @@ export function TasksPage({ data, action, busy, openArticle }: TasksPageProps) {
     if (!list || !focusLostOrIn() || shown.some((t) => t.id === leftAt.id)) return;
     const toggles = list.querySelectorAll<HTMLElement>(".operation-toggle");
     const next = toggles[Math.min(leftAt.index, toggles.length - 1)] ?? list.querySelector<HTMLElement>("select");
-    next?.focus();
+    moveFocus(next);
   }, [leftAt, shown]);
 
   const remove = async (id: string) => {
@@ -146,7 +146,6 @@ export function TasksPage({ data, action, busy, openArticle }: TasksPageProps) {
                 id="task-title"
                 type="text"
                 maxLength={160}
-                autoFocus
                 placeholder="z. B. Paket versenden"
                 {...register("title")}
               />

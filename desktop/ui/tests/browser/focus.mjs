@@ -1,10 +1,12 @@
 // Where the keyboard focus is, as the browser tests of the focus see it: one stop checked in the
-// window, and the sweep of Tab or Shift+Tab through a screen or a layer.
+// window, its focus ring whole, and the sweep of Tab or Shift+Tab through a screen or a layer.
 
 /**
  * Where the focus is, once the page has settled (a frame for its own scroll, the slides ended):
  * its name, the layer holding it, whether it lies wholly in the window and is the element at its
- * own centre, and what lies there instead.
+ * own centre, and what lies there instead; and `ring`, empty when its focus ring (3 px, 3 px
+ * outside it) shows whole, else which sides are cut and by what: the window's edge, a box that
+ * clips it, or a layer over it.
  */
 export const focusStop = (page) =>
   page.evaluate(async () => {
@@ -21,7 +23,7 @@ export const focusStop = (page) =>
       await frame();
     }
     const el = document.activeElement;
-    if (!el || el === document.body) return { name: "body", inSight: false, hit: "", layer: "" };
+    if (!el || el === document.body) return { name: "body", inSight: false, hit: "", layer: "", ring: "" };
     const text = (node) => (node?.textContent ?? "").replace(/\s+/g, " ").trim();
     const name = (el.getAttribute("aria-label") || text(el.labels?.[0]) || text(el) || el.tagName).slice(0, 40);
     const holder = el.closest('[role="alertdialog"], [role="dialog"], aside, .notice');
@@ -32,12 +34,50 @@ export const focusStop = (page) =>
     const inWindow = r.top >= -0.5 && r.left >= -0.5 && r.bottom <= innerHeight + 0.5 && r.right <= innerWidth + 0.5;
     const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
     const onTop = hit !== null && el.contains(hit);
-    const cover = hit?.closest(".topbar, .form-footer, .notice, .sidebar, .inline-confirm, [role=dialog], .error-banner") ?? hit;
+    const LAYERS = ".topbar, .form-footer, .notice, .sidebar, .inline-confirm, [role=dialog], .error-banner";
+    const cover = hit?.closest(LAYERS) ?? hit;
+
+    // The ring's band, 3 to 6 px outside the element, sampled along each side at its middle.
+    const cuts = [];
+    const R = 4.5;
+    const sides = {
+      top: [[r.left, r.top - R], [r.left + r.width / 2, r.top - R], [r.right, r.top - R]],
+      bottom: [[r.left, r.bottom + R], [r.left + r.width / 2, r.bottom + R], [r.right, r.bottom + R]],
+      left: [[r.left - R, r.top], [r.left - R, r.top + r.height / 2], [r.left - R, r.bottom]],
+      right: [[r.right + R, r.top], [r.right + R, r.top + r.height / 2], [r.right + R, r.bottom]],
+    };
+    const clippers = [];
+    for (let node = el.parentElement; node && node !== document.body; node = node.parentElement) {
+      const style = getComputedStyle(node);
+      if (style.overflowX !== "visible" || style.overflowY !== "visible") clippers.push(node);
+    }
+    for (const [side, points] of Object.entries(sides)) {
+      for (const [x, y] of points) {
+        let why = "";
+        if (x < 0 || y < 0 || x > innerWidth || y > innerHeight) why = "the window's edge";
+        for (const box of clippers) {
+          if (why) break;
+          const b = box.getBoundingClientRect();
+          const top = b.top + box.clientTop;
+          const left = b.left + box.clientLeft;
+          if (x < left || y < top || x > left + box.clientWidth || y > top + box.clientHeight) why = `${box.tagName}.${box.className}`;
+        }
+        if (!why) {
+          const over = document.elementFromPoint(x, y)?.closest(LAYERS);
+          if (over && !over.contains(el)) why = `under ${over.tagName}.${over.className}`;
+        }
+        if (why) {
+          cuts.push(`${side} by ${why}`);
+          break;
+        }
+      }
+    }
     return {
       name,
       layer,
       inSight: inWindow && onTop,
       hit: onTop ? "" : `${inWindow ? "" : "outside the window, "}under ${cover ? `${cover.tagName}.${cover.className}` : "nothing"}`,
+      ring: cuts.join(", "),
     };
   });
 
@@ -58,6 +98,7 @@ export async function sweep(page, where, key, stops, layer) {
     }
     names.push(f.name);
     if (!f.inSight) faults.push(`${where}, ${key} ${i + 1}: "${f.name}" (${f.layer}) ${f.hit}`);
+    else if (f.ring) faults.push(`${where}, ${key} ${i + 1}: "${f.name}" (${f.layer}) ring cut: ${f.ring}`);
     if (layer && f.layer !== layer) faults.push(`${where}, ${key} ${i + 1}: "${f.name}" lies in ${f.layer}, not in "${layer}"`);
   }
   return { faults, names };

@@ -3,12 +3,15 @@
 // Only the rows in and near the window are in the document, so a redraw costs the same for ten
 // hits as for ten thousand; empty rows above and below hold the height of the others, and the
 // table tells assistive technology how many rows there are and where each drawn one stands.
+// A row opened by a press on one of its cells gives its name button the focus first, so that
+// closing the drawer (or the form opened from it) brings the user back to that row.
 
 import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { defaultRangeExtractor, measureElement, useWindowVirtualizer, type Range } from "@tanstack/react-virtual";
 import { ChevronRight } from "lucide-react";
 import type { Article, Sale } from "../../types";
 import { StatusPill } from "../../components/StatusPill";
+import { moveFocus } from "../../lib/focus";
 import { formatMoney } from "../../lib/money";
 import { forecastProfit, realisedProfit } from "../../lib/profit";
 import { activeSaleOf } from "./articleList";
@@ -32,20 +35,27 @@ export function ArticleTable({ hits, sales, onSelect }: ArticleTableProps) {
   // The row holding the keyboard focus stays drawn when it scrolls out of the window, or the
   // focus would fall back to the document.
   const [focusedId, setFocusedId] = useState<string | null>(null);
-  const focusedIndex = useMemo(
-    () => (focusedId === null ? -1 : hits.findIndex((a) => a.id === focusedId)),
-    [hits, focusedId],
+  // The row last opened stays drawn too: the focus comes back to it when its layers close, even
+  // after a save has moved it far down or up the list.
+  const [openedId, setOpenedId] = useState<string | null>(null);
+  const keptIndexes = useMemo(
+    () => hits.flatMap((a, index) => (a.id === focusedId || a.id === openedId ? [index] : [])),
+    [hits, focusedId, openedId],
   );
   const rangeExtractor = useCallback(
     (range: Range) => {
       const indexes = defaultRangeExtractor(range);
-      if (focusedIndex >= 0 && !indexes.includes(focusedIndex)) {
-        indexes.push(focusedIndex);
-        indexes.sort((a, b) => a - b);
-      }
-      return indexes;
+      const missing = keptIndexes.filter((index) => !indexes.includes(index));
+      return missing.length === 0 ? indexes : [...indexes, ...missing].sort((a, b) => a - b);
     },
-    [focusedIndex],
+    [keptIndexes],
+  );
+  const open = useCallback(
+    (article: Article) => {
+      setOpenedId(article.id);
+      onSelect(article);
+    },
+    [onSelect],
   );
 
   // A new key function makes the virtualizer lay out every hit again, so it changes only with the hits.
@@ -79,7 +89,7 @@ export function ArticleTable({ hits, sales, onSelect }: ArticleTableProps) {
         measure={virtualizer.measureElement}
         article={article}
         sale={activeSaleOf(article.id, sales)}
-        onSelect={onSelect}
+        onSelect={open}
         onFocus={setFocusedId}
       />,
     );
@@ -151,13 +161,17 @@ function ArticleRow({ index, measure, article, sale, onSelect, onFocus }: Articl
       ref={measure}
       data-index={index}
       aria-rowindex={index + 2}
-      onClick={() => onSelect(article)}
+      onClick={(event) => {
+        moveFocus(event.currentTarget.querySelector<HTMLElement>(".table-link"));
+        onSelect(article);
+      }}
       onFocus={() => onFocus(article.id)}
     >
       <td>
         <button
           type="button"
           className="table-link"
+          data-focus-key={`article-${article.id}`}
           onClick={(event) => {
             // The row would open the drawer a second time.
             event.stopPropagation();

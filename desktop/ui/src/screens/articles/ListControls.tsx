@@ -14,6 +14,7 @@ import {
   type ListQuery,
 } from "./articleList";
 import { withStoredOption } from "../../lib/options";
+import { moveFocus } from "../../lib/focus";
 
 interface ListControlsProps {
   value: ListQuery;
@@ -53,7 +54,7 @@ export function ListControls(props: ListControlsProps) {
               aria-label="Suche löschen"
               onClick={() => {
                 set("query")("");
-                searchRef.current?.focus();
+                moveFocus(searchRef.current);
               }}
             >
               <X size={15} aria-hidden="true" />

@@ -1,0 +1,204 @@
+// The keyboard focus in the real window, where WebKitGTK differs from the
+// browser the page tests run in: it names Shift+Tab "Unidentified" (the code
+// is "Tab"), and it sends no focusout when a focused control leaves the
+// document. Driven by WebDriver's key and pointer actions, which reach the page
+// as the engine's own events: Shift+Tab stays inside the drawer, a dialog over
+// it, an inline question and the open narrow menu; a control removed under the
+// focus (the onboarding's forward buttons on its last step, a confirmed
+// cancellation over the drawer) hands it on, never to the body; a press beside
+// the drawer gives the focus back to the row that opened it.
+//
+// Runs under xvfb-run; every request and wait has its own time-out.
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "desktop/shell/tests/window_session.hpp"
+
+namespace fs = std::filesystem;
+
+namespace quorvel::shell {
+namespace {
+
+using webdriver::json_text;
+
+// Where the focus is, as "<layer>|<name>": the layer is the question's label,
+// the dialog's heading, "Menü" for the sidebar or "Seite"; "body" when the
+// focus lies on the body.
+constexpr const char* kWhere = R"(return (() => {
+  const a = document.activeElement;
+  if (!a || a === document.body) return "body";
+  const l = a.closest('[role=alertdialog], [role=dialog], aside');
+  const layer = !l ? "Seite" : l.tagName === "ASIDE" ? "Menü" : (l.getAttribute("aria-label") || l.querySelector("h2").textContent);
+  const name = (a.getAttribute("aria-label") || a.textContent || a.tagName).replace(/\s+/g, " ").trim();
+  return layer + "|" + name;
+})();)";
+
+class FocusWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    data_ = fs::temp_directory_path() / ("quorvel-focus-window-" + std::to_string(::getpid()));
+    fs::remove_all(data_);
+    fs::create_directories(data_);
+    ASSERT_TRUE(window_.start(data_)) << "WebKitWebDriver or the program did not come up";
+    ASSERT_TRUE(window_.wait_for("document.querySelector('.onboarding-card, .app-shell')", 15000));
+  }
+  void TearDown() override {
+    window_.stop();
+    fs::remove_all(data_);
+  }
+
+  std::string where() { return window_.text(kWhere); }
+  std::string layer() {
+    std::string w = where();
+    return w.substr(0, w.find('|'));
+  }
+
+  // Gives the focus to the first element of `selector` whose text holds `text`,
+  // where it lies, as Tab would reach it; false when there is none.
+  bool focus_on(const std::string& selector, const std::string& text = "") {
+    return window_.text("const el = [...document.querySelectorAll(" + json_text(selector) +
+                        ")].find((e) => e.textContent.includes(" + json_text(text) +
+                        ")); if (!el) return 'none'; el.focus({preventScroll: true});"
+                        " return document.activeElement === el ? 'focused' : 'not focused';") == "focused";
+  }
+
+  // Presses Shift+Tab `times` times; answers each stop that lies outside `layer`.
+  std::vector<std::string> shift_tab_outside(const std::string& expected, int times) {
+    std::vector<std::string> outside;
+    for (int i = 1; i <= times; ++i) {
+      window_.press(kTab, true);
+      std::string w = where();
+      if (w.substr(0, w.find('|')) != expected) outside.push_back(std::to_string(i) + ": " + w);
+    }
+    return outside;
+  }
+
+  // A book past its onboarding with the examples and one sold article, shown afresh.
+  void open_book() {
+    ASSERT_TRUE(window_
+                    .call("update_settings", R"({"patch":{"onboarded":true,"usageType":"Gelegentlich",)"
+                                             R"("platforms":["Vinted"],"dashboardModules":["Gewinn"],"backupFolder":""}})")
+                    .find("ok")
+                    ->as_bool());
+    ASSERT_TRUE(window_.call("insert_examples").find("ok")->as_bool());
+    std::string vase = window_.text(
+        "return new Promise((done) => window.webkit.messageHandlers.quorvel.postMessage({cmd: 'load_data', args: {}})"
+        ".then((text) => done(JSON.parse(text).articles.find((a) => a.name === 'Keramikvase').id)));");
+    ASSERT_FALSE(vase.empty());
+    json::Value sold = window_.call("record_sale", R"({"input":{"articleId":)" + json_text(vase) +
+                                                       R"(,"soldAt":"2026-01-15","salePriceCents":3900,"buyerShippingCents":0,)"
+                                                       R"("platformFeesCents":0,"ownShippingCents":0,"otherCostsCents":0,"note":""}})");
+    ASSERT_TRUE(sold.find("ok")->as_bool()) << json::to_compact(sold);
+    // Later than the script's answer, which an unloading page could not give.
+    window_.script("window.__before = true; setTimeout(() => location.reload(), 0);");
+    ASSERT_TRUE(window_.wait_for("!window.__before && document.querySelector('.app-shell nav')", 15000));
+    ASSERT_TRUE(focus_on("nav button", "Artikel"));
+    window_.press(kEnter);
+    ASSERT_TRUE(window_.wait_for("document.querySelector('.article-table .table-link')"));
+  }
+
+  // Opens the drawer of the named article by Enter on its name.
+  void open_drawer(const std::string& name) {
+    ASSERT_TRUE(focus_on(".table-link", name));
+    window_.press(kEnter);
+    ASSERT_TRUE(window_.wait_for("document.querySelector('[role=dialog].drawer')"));
+  }
+
+  fs::path data_;
+  WindowSession window_;
+};
+
+TEST_F(FocusWindowTest, ShiftTabStaysInsideTheDrawerADialogOverItAQuestionAndTheOpenMenu) {
+  ASSERT_NO_FATAL_FAILURE(open_book());
+  // The engine's own name for Shift+Tab, which the page must take as Tab.
+  window_.script("window.__shiftTab = ''; document.addEventListener('keydown', (e) => {"
+                 " if (e.shiftKey && e.code === 'Tab') window.__shiftTab = e.key; }, true);");
+
+  ASSERT_NO_FATAL_FAILURE(open_drawer("Wollmantel marine"));
+  EXPECT_EQ(shift_tab_outside("Artikeldetails", 12), std::vector<std::string>{});
+  EXPECT_EQ(window_.text("return window.__shiftTab;"), "Unidentified");
+
+  ASSERT_TRUE(focus_on("[role=dialog] button", "Artikel archivieren"));
+  window_.press(kEnter);
+  ASSERT_TRUE(window_.wait_for("document.querySelector('[role=alertdialog]')"));
+  EXPECT_EQ(shift_tab_outside("Archivierung bestätigen", 5), std::vector<std::string>{});
+  window_.press(kEscape);
+  ASSERT_TRUE(window_.wait_for("!document.querySelector('[role=alertdialog]')"));
+  window_.press(kEscape);
+  ASSERT_TRUE(window_.wait_for("!document.querySelector('[role=dialog]')"));
+
+  ASSERT_NO_FATAL_FAILURE(open_drawer("Keramikvase"));
+  ASSERT_TRUE(focus_on("[role=dialog] button", "Verkauf stornieren"));
+  window_.press(kEnter);
+  ASSERT_TRUE(window_.wait_for("document.querySelectorAll('[role=dialog]').length === 2"));
+  EXPECT_EQ(shift_tab_outside("Verkauf stornieren", 7), std::vector<std::string>{});
+  window_.press(kEscape);
+  ASSERT_TRUE(window_.wait_for("document.querySelectorAll('[role=dialog]').length === 1"));
+  EXPECT_EQ(where(), "Artikeldetails|Verkauf stornieren");
+  window_.press(kEscape);
+  ASSERT_TRUE(window_.wait_for("!document.querySelector('[role=dialog]')"));
+
+  // The narrow menu: below 850 pixels of width the sidebar lies over the page.
+  window_.resize(700, 600);
+  ASSERT_TRUE(window_.wait_for("innerWidth < 850 && getComputedStyle(document.querySelector('.mobile-menu')).display !== 'none'"));
+  ASSERT_TRUE(focus_on(".mobile-menu"));
+  window_.press(kEnter);
+  ASSERT_TRUE(window_.wait_for("document.querySelector('.sidebar-open')"));
+  EXPECT_EQ(shift_tab_outside("Menü", 9), std::vector<std::string>{});
+  window_.press(kEscape);
+  ASSERT_TRUE(window_.wait_for("!document.querySelector('.sidebar-open')"));
+  EXPECT_EQ(where(), "Seite|Navigation öffnen");
+}
+
+TEST_F(FocusWindowTest, AControlRemovedUnderTheFocusHandsItOnAndAPressBesideTheDrawerReturnsItToTheRow) {
+  // The onboarding: "Weiter" (Enter) and "Überspringen" (Space) from step 4
+  // leave with their step; the focus goes to step 5's heading.
+  for (const auto& [button, key] : std::vector<std::pair<std::string, std::string>>{{"Weiter", kEnter}, {"Überspringen", kSpace}}) {
+    for (int i = 0; i < 4 && window_.text("return document.querySelector('.onboarding-step').textContent;") !=
+                                 "Einrichtung · 4 von 5";
+         ++i) {
+      ASSERT_TRUE(focus_on(".onboarding-footer button", "Weiter"));
+      window_.press(kEnter);
+    }
+    ASSERT_TRUE(focus_on(".onboarding-footer button", button));
+    window_.press(key);
+    ASSERT_TRUE(window_.wait_for("document.querySelector('.onboarding-step').textContent === 'Einrichtung · 5 von 5'"));
+    window_.wait_for("document.activeElement !== document.body", 1000);
+    EXPECT_EQ(where(), "Seite|Dein Startpunkt.") << button;
+    ASSERT_TRUE(focus_on(".onboarding-footer button", "Zurück"));
+    window_.press(kEnter);
+  }
+
+  // A confirmed cancellation over the drawer: its dialog and the sale's
+  // buttons go; the focus stays in the drawer, and Shift+Tab with it.
+  ASSERT_NO_FATAL_FAILURE(open_book());
+  ASSERT_NO_FATAL_FAILURE(open_drawer("Keramikvase"));
+  ASSERT_TRUE(focus_on("[role=dialog] button", "Verkauf stornieren"));
+  window_.press(kEnter);
+  ASSERT_TRUE(window_.wait_for("document.querySelectorAll('[role=dialog]').length === 2"));
+  ASSERT_TRUE(focus_on("[role=dialog] button", "Stornierung bestätigen"));
+  window_.press(kEnter);
+  ASSERT_TRUE(window_.wait_for("document.querySelectorAll('[role=dialog]').length === 1"));
+  window_.wait_for("document.activeElement !== document.body", 1000);
+  EXPECT_EQ(layer(), "Artikeldetails") << where();
+  EXPECT_EQ(shift_tab_outside("Artikeldetails", 3), std::vector<std::string>{});
+
+  // A press on the backdrop beside the drawer closes it and leaves the focus
+  // on the name of the row that opened it.
+  std::string beside = window_.text(
+      "const box = document.querySelector('[role=dialog].drawer').getBoundingClientRect();"
+      "return Math.round(box.left / 2) + ',' + Math.round(innerHeight / 2);");
+  ASSERT_NE(beside.find(','), std::string::npos) << beside;
+  window_.click_at(std::stoi(beside.substr(0, beside.find(','))), std::stoi(beside.substr(beside.find(',') + 1)));
+  ASSERT_TRUE(window_.wait_for("!document.querySelector('[role=dialog]')"));
+  EXPECT_EQ(where().substr(0, std::string("Seite|Keramikvase").size()), "Seite|Keramikvase");
+}
+
+}  // namespace
+}  // namespace quorvel::shell
