@@ -5,10 +5,11 @@
 // running slides (the drawer, the menu), whose moving boxes would give wrong positions.
 // A focus that a pointer press gave moves nothing while its element is in sight: the press was
 // aimed at it where it lies, and the scroll padding would pull a control near an edge from
-// under the pointer. A focus that the page gave (lib/focus) is brought in sight by the page itself.
+// under the pointer (the browser's own scroll on such a press is taken back). A focus that the
+// page gave (lib/focus) is brought in sight by the page itself.
 
 import { useEffect } from "react";
-import { givenByPage, keepFocusInSight, moveFocus, noteKey, notePress } from "../lib/focus";
+import { givenByPage, keepFocusInSight, keepPressedPlace, moveFocus, noteKey, notePress, noteRelease } from "../lib/focus";
 
 /** A press on a label focuses its control on the click, and the browser then scrolls the control
  *  clear by the scroll padding however visible it is; focused a moment earlier, where it lies, it
@@ -21,19 +22,23 @@ function focusLabelledControl(event: MouseEvent) {
 }
 
 function onFocusIn(event: FocusEvent) {
-  if (!givenByPage(event.target)) keepFocusInSight();
+  if (givenByPage(event.target)) return;
+  keepPressedPlace();
+  keepFocusInSight();
 }
 
 /** Installs the watch on the focus; `notice` is the notice text, whose bar may cover the focus. */
 export function useFocusInSight(notice: string) {
   useEffect(() => {
     document.addEventListener("pointerdown", notePress, true);
+    document.addEventListener("pointerup", noteRelease, true);
     document.addEventListener("keydown", noteKey, true);
     document.addEventListener("click", focusLabelledControl, true);
     document.addEventListener("focusin", onFocusIn);
     window.addEventListener("resize", keepFocusInSight);
     return () => {
       document.removeEventListener("pointerdown", notePress, true);
+      document.removeEventListener("pointerup", noteRelease, true);
       document.removeEventListener("keydown", noteKey, true);
       document.removeEventListener("click", focusLabelledControl, true);
       document.removeEventListener("focusin", onFocusIn);

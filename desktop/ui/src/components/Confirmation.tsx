@@ -73,7 +73,7 @@ export function Confirmation({ className, label, onCancel, children }: Confirmat
       const index = openQuestions.indexOf(box);
       if (index >= 0) openQuestions.splice(index, 1);
       for (const el of muted) el.removeAttribute("inert");
-      if (focusLostOrIn(box)) focusNear(asker);
+      if (focusLostOrIn(box)) focusNear(asker, box);
     };
   }, []);
 

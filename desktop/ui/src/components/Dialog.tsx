@@ -47,7 +47,7 @@ export function Dialog({ title, children, onClose, wide = false, drawer = false 
     return () => {
       document.removeEventListener("keydown", onKey);
       leave();
-      if (focusLostOrIn(box)) focusNear(from);
+      if (focusLostOrIn(box)) focusNear(from, box?.parentElement ?? null);
     };
   }, []);
 

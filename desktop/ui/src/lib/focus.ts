@@ -112,11 +112,28 @@ export function topDialog(): HTMLElement | null {
 // press), or the page itself (the element `given` until the user acts again), else the keyboard.
 let byPointer = false;
 let given: HTMLElement | null = null;
+// Where the page stood when the pointer went down, until it comes up again.
+let pressedAt: { x: number; y: number } | null = null;
 
 /** For the watch: the user pressed the pointer. */
 export function notePress() {
   byPointer = true;
   given = null;
+  pressedAt = { x: window.scrollX, y: window.scrollY };
+}
+
+/** For the watch: the pointer came up. */
+export function noteRelease() {
+  pressedAt = null;
+}
+
+/** For the watch, when a press has focused a control: the browser may have scrolled the page to
+ *  it on the press (it does so for a select near the top bar, pulling it clear by the scroll
+ *  padding); the press was aimed at the control where it lay, so the page goes back. */
+export function keepPressedPlace() {
+  if (pressedAt && (window.scrollX !== pressedAt.x || window.scrollY !== pressedAt.y)) {
+    window.scrollTo(pressedAt.x, pressedAt.y);
+  }
 }
 
 /** For the watch: the user pressed a key. */
@@ -243,9 +260,10 @@ export function pageHeading(): HTMLElement | null {
  * it that is still there (its list, its section, its layer or the page), else to the topmost
  * layer's first control or the page's heading. A place whose boxes have all gone was on a screen
  * that is gone, and the new screen is read from its heading. With no place, the first control in
- * sight. Inside the topmost open dialog only, while one is open. Answers whether the focus moved.
+ * sight. Inside the topmost open dialog only, while one is open. `leaving`: a layer on its way out,
+ * still in the document, which hides nothing. Answers whether the focus moved.
  */
-export function focusNear(place: Place | null): boolean {
+export function focusNear(place: Place | null, leaving: Element | null = null): boolean {
   const layer = topDialog();
   const allowed = (el: HTMLElement) => usable(el) && (!layer || layer.contains(el));
   if (place && allowed(place.el)) return moveFocus(place.el);
@@ -260,7 +278,7 @@ export function focusNear(place: Place | null): boolean {
       ? [scope]
       : [];
   for (const box of boxes) {
-    const near = nearest(tabStops(box).filter((el) => inSight(el)), place);
+    const near = nearest(tabStops(box).filter((el) => inSight(el, 0, leaving)), place);
     if (near) return moveFocus(near);
   }
   return moveFocus(layer ? firstFocusIn(layer) : pageHeading());

@@ -16,10 +16,12 @@ function stuck(el: Element): boolean {
 
 /** The sticky or fixed layer lying over `el` at the point, or null when `el` is on top there or
  *  what covers it does not scroll away (a layer holding `el` itself). */
-function coverAt(el: HTMLElement, x: number, y: number): HTMLElement | null {
+function coverAt(el: HTMLElement, x: number, y: number, leaving: Element | null): HTMLElement | null {
   // A document without layout (a test's) has nothing stuck over anything.
   if (typeof document.elementFromPoint !== "function") return null;
-  const hit = document.elementFromPoint(x, y);
+  const hit = leaving
+    ? (document.elementsFromPoint(x, y).find((node) => !leaving.contains(node)) ?? null)
+    : document.elementFromPoint(x, y);
   if (!hit || el.contains(hit)) return null;
   for (let node: Element | null = hit; node && node !== document.body; node = node.parentElement) {
     if (node.contains(el)) return null;
@@ -67,8 +69,9 @@ function scrollsWithContent(el: HTMLElement): boolean {
 }
 
 /** The sticky or fixed layer over `el`, grown by `margin` on every side, at its centre or just
- *  inside its corners (a notice covers only the window's bottom right), or null when none lies there. */
-function coverOf(el: HTMLElement, margin = 0): HTMLElement | null {
+ *  inside its corners (a notice covers only the window's bottom right), or null when none lies
+ *  there; `leaving` (a layer on its way out) covers nothing. */
+function coverOf(el: HTMLElement, margin = 0, leaving: Element | null = null): HTMLElement | null {
   const r = el.getBoundingClientRect();
   const left = r.left - margin;
   const top = r.top - margin;
@@ -84,15 +87,15 @@ function coverOf(el: HTMLElement, margin = 0): HTMLElement | null {
     [right - dx, bottom - dy],
   ];
   for (const [x, y] of points) {
-    const cover = coverAt(el, x, y);
+    const cover = coverAt(el, x, y, leaving);
     if (cover) return cover;
   }
   return null;
 }
 
 /** True when `el`, grown by `margin` on every side (its focus ring), lies wholly inside the
- *  window and inside every box that clips it, and no stuck layer lies over it. */
-export function inSight(el: HTMLElement, margin = 0): boolean {
+ *  window and inside every box that clips it, and no stuck layer lies over it but `leaving`. */
+export function inSight(el: HTMLElement, margin = 0, leaving: Element | null = null): boolean {
   const r = el.getBoundingClientRect();
   const within = (top: number, left: number, bottom: number, right: number) =>
     r.top - margin >= top - 0.5 &&
@@ -108,7 +111,7 @@ export function inSight(el: HTMLElement, margin = 0): boolean {
     const left = box.left + node.clientLeft;
     if (!within(top, left, top + node.clientHeight, left + node.clientWidth)) return false;
   }
-  return coverOf(el, margin) === null;
+  return coverOf(el, margin, leaving) === null;
 }
 
 /** Scrolls each box holding `el` the least that leaves the gap between it and the box's edges,

@@ -3,9 +3,13 @@
 // banner) has the focus back once it takes presses again, with the page where it was and the
 // outcome in sight; the shell's updater, which the test core lacks, answers through the page's
 // command route after 1.3 s. And a mouse press on a control wholly in sight within a few pixels of
-// the top bar, the window's bottom or the article form's footer moves nothing.
+// the top bar, the window's bottom or the article form's footer moves nothing, a select among
+// them, nor does the focus given back to an export button or to "Beispiele löschen" after it.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
+import { mkdtemp, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { callCore, localToday as today, openSession, resizeWindow, seedExamples, showScreen, skipReason } from "./session.mjs";
 
 const missing = skipReason();
@@ -113,8 +117,10 @@ describe("a button that disables itself while its work runs keeps the focus", { 
 describe("a mouse press on a control in sight moves nothing", { skip: missing ?? false }, () => {
   let s;
   let page;
+  let files;
 
   before(async () => {
+    files = await mkdtemp(join(tmpdir(), "quorvel-press-"));
     s = await openSession();
     page = s.page;
     await page.emulateMedia({ reducedMotion: "reduce" });
@@ -132,12 +138,30 @@ describe("a mouse press on a control in sight moves nothing", { skip: missing ??
   });
   after(async () => {
     await s?.close();
+    if (files) await rm(files, { recursive: true, force: true });
   });
+
+  /** Waits until the export that the press started has ended and its button has the focus again. */
+  const exported = async () => {
+    await page.locator(".notice", { hasText: "exportiert." }).waitFor();
+    await page.waitForFunction(() => document.activeElement?.matches(".backup-card button:not(:disabled)"));
+    // Closed where the focus is not, so that nothing moves it.
+    await page.evaluate(() => document.querySelector(".notice .icon-button").click());
+    await page.locator(".notice").waitFor({ state: "detached" });
+  };
+  /** Closes the removal question of the examples by its "Abbrechen", which gives the focus back. */
+  const cancelled = async () => {
+    const dialog = page.getByRole("dialog", { name: "Beispieldaten löschen" });
+    const cancel = await dialog.getByRole("button", { name: "Abbrechen" }).boundingBox();
+    await page.mouse.click(cancel.x + cancel.width / 2, cancel.y + cancel.height / 2);
+    await dialog.waitFor({ state: "detached" });
+  };
 
   // Each control: its name, its screen, the selector of its kind, and whether the page is looked
   // at after the whole click or only after the press (a click that opens an edit form or a
-  // question moves the focus there on purpose). Brought to the top bar, the first of its kind is
-  // pressed, which the page can scroll that far; to the bottom, the last.
+  // question moves the focus there on purpose), or after what the click started has ended and
+  // given the control the focus back. Brought to the top bar, the first of its kind is pressed,
+  // which the page can scroll that far; to the bottom, the last.
   const controls = [
     ["a task's edit button", "Aufgaben", '.operation-list button[aria-label$=" bearbeiten"]', "press"],
     ["a task's delete button", "Aufgaben", '.operation-list button[aria-label$=" löschen"]', "press"],
@@ -145,6 +169,12 @@ describe("a mouse press on a control in sight moves nothing", { skip: missing ??
     ["a platform in the settings", "Einstellungen", ".settings-panel .select-chip", "click"],
     // Its label: the checkbox takes the focus on the click, after the press.
     ["a module checkbox in the settings", "Einstellungen", ".settings-checks .check-row span", "click"],
+    // The select opens its list on the press; Escape closes it.
+    ['the select "Wie verkaufst du?"', "Einstellungen", ".settings-panel select", "press"],
+    // Focused again when the export ends; only the narrow window's stacked cards are long enough
+    // to bring the button up to the top bar.
+    ["the JSON export button, once its export has ended", "Backups", ".backup-card .button-primary", exported, "top bar", 375],
+    ['"Beispiele löschen", once its question is cancelled', "Einstellungen", ".settings-section .danger-text", cancelled, "bottom"],
   ];
   // How far from the edge the press lands: well within the scroll padding's 8 px (the settings
   // at 1280 × 720 scroll their module checkboxes no nearer than 5 px to the top bar).
@@ -193,7 +223,11 @@ describe("a mouse press on a control in sight moves nothing", { skip: missing ??
     let after = await where();
     await page.mouse.up();
     await frames(page);
-    if (until === "click") after = await where();
+    if (typeof until === "function") {
+      await until();
+      await frames(page);
+    }
+    if (until !== "press") after = await where();
     await target.evaluate((el) => el.removeAttribute("data-pressed"));
     return { gap: placed, moved: [after[0] - before[0], after[1] - before[1]] };
   }
@@ -205,11 +239,14 @@ describe("a mouse press on a control in sight moves nothing", { skip: missing ??
     test(`at ${width} × ${height} a press near the top bar, the window's bottom or the form's edges scrolls nothing`, async () => {
       await resizeWindow(page, width, height);
       const seen = [];
-      for (const [name, screen, selector, until] of controls) {
+      for (const [name, screen, selector, until, onlyEdge, onlyWidth] of controls) {
         for (const edge of ["top bar", "bottom"]) {
+          if ((onlyEdge && onlyEdge !== edge) || (onlyWidth && onlyWidth !== width)) continue;
           // The settings are too short to bring their upper controls down to the window's bottom.
-          if (screen === "Einstellungen" && edge === "bottom") continue;
-          // Shown afresh, so what the last press opened (an edit form, a question) is gone.
+          if (screen === "Einstellungen" && edge === "bottom" && !onlyEdge) continue;
+          if (screen === "Backups") s.core.queueDialog(join(files, `export-${width}.json`));
+          // Shown afresh, so what the last press opened (an edit form, a question, a select's list) is gone.
+          await page.keyboard.press("Escape");
           await showScreen(page, screen);
           const { gap, moved } = await pressNearEdge(selector, edge === "bottom" ? "last" : "first", edge, until);
           seen.push([`${name} ${GAP} px from the ${edge}`, near(gap), moved]);

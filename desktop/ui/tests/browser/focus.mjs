@@ -11,6 +11,9 @@
 export const focusStop = (page) =>
   page.evaluate(async () => {
     const frame = () => new Promise((done) => requestAnimationFrame(done));
+    // Two frames: the page's own scroll runs in the first, and a style change that the focus
+    // starts (its ring) is a transition of reduced length that ends only in the next.
+    await frame();
     await frame();
     // The slides of the boxes around the focus (the drawer, the menu); a field's own colour fade moves nothing.
     const slides = () =>
@@ -37,14 +40,19 @@ export const focusStop = (page) =>
     const LAYERS = ".topbar, .form-footer, .notice, .sidebar, .inline-confirm, [role=dialog], .error-banner";
     const cover = hit?.closest(LAYERS) ?? hit;
 
-    // The ring's band, 3 to 6 px outside the element, sampled along each side at its middle.
+    // The middle of the ring's band (3 to 6 px outside the element, or where its outline is
+    // offset to; a field's own 3 px ring lies just outside it), sampled along each side.
     const cuts = [];
-    const R = 4.5;
+    const style = getComputedStyle(el);
+    const outlined = style.outlineStyle !== "none" && parseFloat(style.outlineWidth) > 0;
+    const R = outlined ? parseFloat(style.outlineOffset) + parseFloat(style.outlineWidth) / 2 : 1.5;
+    const [x0, y0, x1, y1] = [r.left - R, r.top - R, r.right + R, r.bottom + R];
+    const [midX, midY] = [(x0 + x1) / 2, (y0 + y1) / 2];
     const sides = {
-      top: [[r.left, r.top - R], [r.left + r.width / 2, r.top - R], [r.right, r.top - R]],
-      bottom: [[r.left, r.bottom + R], [r.left + r.width / 2, r.bottom + R], [r.right, r.bottom + R]],
-      left: [[r.left - R, r.top], [r.left - R, r.top + r.height / 2], [r.left - R, r.bottom]],
-      right: [[r.right + R, r.top], [r.right + R, r.top + r.height / 2], [r.right + R, r.bottom]],
+      top: [[x0, y0], [midX, y0], [x1, y0]],
+      bottom: [[x0, y1], [midX, y1], [x1, y1]],
+      left: [[x0, y0], [x0, midY], [x0, y1]],
+      right: [[x1, y0], [x1, midY], [x1, y1]],
     };
     const clippers = [];
     for (let node = el.parentElement; node && node !== document.body; node = node.parentElement) {

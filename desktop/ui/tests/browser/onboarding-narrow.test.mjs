@@ -101,6 +101,7 @@ describe("onboarding walked by keyboard", { skip: missing ?? false }, () => {
         const f = await focusStop(page);
         steps.push(`"${label.name}" to ${step}`);
         if (!f.inSight) faults.push(`at ${width} × ${height}, "${label.name}" to step ${step}: "${f.name}" ${f.hit}`);
+        else if (f.ring) faults.push(`at ${width} × ${height}, "${label.name}" to step ${step}: "${f.name}" ring cut: ${f.ring}`);
       }
 
       await tabTo("Weiter");
