@@ -42,6 +42,22 @@ describe("Dialog", () => {
     expect(label()).toBe("Schließen");
   });
 
+  it("takes WebKitGTK's Shift+Tab, a key named Unidentified with the code Tab, as Shift+Tab", () => {
+    opener();
+    mount(
+      <Dialog title="Test" onClose={() => {}}>
+        <button type="button">Speichern</button>
+      </Dialog>,
+    );
+    document.querySelector<HTMLElement>('[aria-label="Schließen"]')!.focus();
+    act(() => {
+      document.dispatchEvent(
+        new KeyboardEvent("keydown", { key: "Unidentified", code: "Tab", shiftKey: true, bubbles: true, cancelable: true }),
+      );
+    });
+    expect(label()).toBe("Speichern");
+  });
+
   // Each row: what follows the close button in the box, and the stop Shift+Tab from the close
   // button reaches (the last one Tab can reach).
   const lastStopCases: [string, ReactNode, string][] = [
