@@ -66,14 +66,12 @@ class WindowSession {
     }
   }
 
-  // The value a script returns (the async form calls its last argument).
+  // The value a script returns (the async form calls its last argument); a
+  // script the page could not run fails the test.
   json::Value script(const std::string& body, bool async = false) {
-    std::string payload = R"({"script":)" + webdriver::json_text(body) + R"(,"args":[]})";
-    webdriver::HttpAnswer a = request("POST", async ? "/execute/async" : "/execute/sync", payload);
+    webdriver::HttpAnswer a = run(body, async);
     EXPECT_EQ(a.status, 200) << a.body;
-    Result<json::Value> parsed = json::parse_value(a.body);
-    if (!parsed || parsed->find("value") == nullptr) return json::Value();
-    return *parsed->find("value");
+    return value_of(a);
   }
 
   // The text a script returns, or "" when it returns anything else.
@@ -83,10 +81,12 @@ class WindowSession {
   }
 
   // Polls `condition` (a script expression) every 50 ms for up to `timeout_ms`;
-  // true once it held.
+  // true once it held. A poll that meets the page while it reloads counts as
+  // not yet.
   bool wait_for(const std::string& condition, int timeout_ms = 5000) {
     for (int waited = 0; waited <= timeout_ms; waited += 50) {
-      if (text("return String(Boolean(" + condition + "));") == "true") return true;
+      json::Value v = value_of(run("return String(Boolean(" + condition + "));", false));
+      if (v.is_string() && v.as_string() == "true") return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
@@ -141,6 +141,17 @@ class WindowSession {
   }
 
  private:
+  webdriver::HttpAnswer run(const std::string& body, bool async) {
+    std::string payload = R"({"script":)" + webdriver::json_text(body) + R"(,"args":[]})";
+    return request("POST", async ? "/execute/async" : "/execute/sync", payload);
+  }
+
+  static json::Value value_of(const webdriver::HttpAnswer& a) {
+    Result<json::Value> parsed = json::parse_value(a.body);
+    if (a.status != 200 || !parsed || parsed->find("value") == nullptr) return json::Value();
+    return *parsed->find("value");
+  }
+
   webdriver::HttpAnswer request(const std::string& method, const std::string& path, const std::string& body = "") {
     return webdriver::http(method, base_ + "/session/" + session_ + path, body, 30);
   }
