@@ -9,9 +9,13 @@ const GAP_PX = 8;
 /** How far the focus ring reaches outside its element: 3 px of outline 3 px away. */
 export const RING_PX = 6;
 
-function stuck(el: Element): boolean {
-  const position = getComputedStyle(el).position;
-  return position === "sticky" || position === "fixed";
+function stuck(style: CSSStyleDeclaration): boolean {
+  return style.position === "sticky" || style.position === "fixed";
+}
+
+/** True when `node`, of the given style, scrolls its content up and down now. */
+function scrolls(node: Element, style: CSSStyleDeclaration): boolean {
+  return (style.overflowY === "auto" || style.overflowY === "scroll") && node.scrollHeight > node.clientHeight;
 }
 
 /** The sticky or fixed layer lying over `el` at the point, or null when `el` is on top there or
@@ -25,14 +29,9 @@ function coverAt(el: HTMLElement, x: number, y: number, leaving: Element | null)
   if (!hit || el.contains(hit)) return null;
   for (let node: Element | null = hit; node && node !== document.body; node = node.parentElement) {
     if (node.contains(el)) return null;
-    if (stuck(node)) return node as HTMLElement;
+    if (stuck(getComputedStyle(node))) return node as HTMLElement;
   }
   return null;
-}
-
-function scrolls(node: Element): boolean {
-  const overflow = getComputedStyle(node).overflowY;
-  return (overflow === "auto" || overflow === "scroll") && node.scrollHeight > node.clientHeight;
 }
 
 /** The boxes whose scrolling moves `el`, innermost first: up to the layer stuck over the page that
@@ -40,8 +39,9 @@ function scrolls(node: Element): boolean {
 function scrollersOf(el: HTMLElement): Element[] {
   const boxes: Element[] = [];
   for (let node = el.parentElement; node && node !== document.body; node = node.parentElement) {
-    if (scrolls(node)) boxes.push(node);
-    if (stuck(node)) return boxes;
+    const style = getComputedStyle(node);
+    if (scrolls(node, style)) boxes.push(node);
+    if (stuck(style)) return boxes;
   }
   boxes.push(document.scrollingElement ?? document.documentElement);
   return boxes;
@@ -60,9 +60,9 @@ function viewOf(scroller: Element): { top: number; bottom: number } {
  *  that scrolls within itself (the menu in a short window) scrolls its own entries. */
 function scrollsWithContent(el: HTMLElement): boolean {
   for (let node = el.parentElement; node && node !== document.body; node = node.parentElement) {
-    if (scrolls(node)) return true;
-    if (stuck(node)) return false;
     const style = getComputedStyle(node);
+    if (scrolls(node, style)) return true;
+    if (stuck(style)) return false;
     if (style.overflowY === "auto" || style.overflowY === "scroll" || style.overflowX === "auto") return true;
   }
   return true;
