@@ -6,7 +6,9 @@
 // it, an inline question and the open narrow menu; a control removed under the
 // focus (the onboarding's forward buttons on its last step, a confirmed
 // cancellation over the drawer) hands it on, never to the body; a press beside
-// the drawer gives the focus back to the row that opened it.
+// the drawer gives the focus back to the row that opened it. This engine has no
+// scroll anchoring: closing the frame's error above the content and removing the
+// examples' section at the page's end leave the content where it lies.
 //
 // Runs under xvfb-run; every request and wait has its own time-out.
 #include <curl/curl.h>
@@ -198,6 +200,98 @@ TEST_F(FocusWindowTest, AControlRemovedUnderTheFocusHandsItOnAndAPressBesideTheD
   window_.click_at(std::stoi(beside.substr(0, beside.find(','))), std::stoi(beside.substr(beside.find(',') + 1)));
   ASSERT_TRUE(window_.wait_for("!document.querySelector('[role=dialog]')"));
   EXPECT_EQ(where().substr(0, std::string("Seite|Keramikvase").size()), "Seite|Keramikvase");
+}
+
+// Where an element lies in the window: the first of `selector` wholly in sight below the top bar
+// (and below the frame's error), as "<text>|<top>|<scrollY>".
+constexpr const char* kAnchorBelowBar = R"(return ((selector) => {
+  const bar = document.querySelector('.topbar').getBoundingClientRect().bottom;
+  const banner = document.querySelector('.content > .error-banner');
+  const below = banner ? banner.getBoundingClientRect().bottom : bar;
+  const el = [...document.querySelectorAll(selector)].find((e) => {
+    const r = e.getBoundingClientRect();
+    return r.top >= below && r.bottom <= innerHeight;
+  });
+  return el ? el.textContent + '|' + el.getBoundingClientRect().top + '|' + scrollY : 'none';
+})(SELECTOR);)";
+
+// How far the element noted by kAnchorBelowBar has moved in the window since, in whole pixels;
+// a move down by no more than the page's shortening took back counts as none.
+constexpr const char* kAnchorMoved = R"(return ((selector, noted) => {
+  const [text, top, y] = noted.split('|');
+  const el = [...document.querySelectorAll(selector)].find((e) => e.textContent === text);
+  if (!el) return 'gone';
+  const moved = Math.round(el.getBoundingClientRect().top - Number(top));
+  const clamped = Math.max(0, Number(y) - (document.documentElement.scrollHeight - innerHeight));
+  return String(moved >= 0 && moved <= clamped ? 0 : moved);
+})(SELECTOR, NOTED);)";
+
+TEST_F(FocusWindowTest, ClosingTheErrorBannerAndRemovingTheExamplesLeaveTheContentWhereItLies) {
+  ASSERT_NO_FATAL_FAILURE(open_book());
+  const std::string sections = ".settings-section:not(:has(.danger-text)) :is(h2, h3, label), .settings-save button";
+  auto anchor = [&] {
+    std::string script = kAnchorBelowBar;
+    script.replace(script.find("SELECTOR"), 8, json_text(sections));
+    return window_.text(script);
+  };
+  auto moved = [&](const std::string& noted) {
+    std::string script = kAnchorMoved;
+    script.replace(script.find("SELECTOR"), 8, json_text(sections));
+    script.replace(script.find("NOTED"), 5, json_text(noted));
+    return window_.text(script);
+  };
+  for (const auto& [width, height] : std::vector<std::pair<int, int>>{{700, 600}, {1280, 720}}) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    window_.resize(width, height);
+    ASSERT_TRUE(window_.wait_for("innerWidth " + std::string(width > 850 ? ">" : "<") + " 850")) << size;
+    // The navigation takes the focus once the window has laid itself out at its new size.
+    ASSERT_TRUE(window_.wait_for(
+        "(() => { const b = [...document.querySelectorAll('nav button')].find((e) => e.textContent.includes('Einstellungen'));"
+        " b?.focus({preventScroll: true}); return document.activeElement === b; })()"))
+        << size;
+    window_.press(kEnter);
+    ASSERT_TRUE(window_.wait_for("document.querySelector('.settings-page')"));
+    window_.script("window.scrollTo(0, (document.documentElement.scrollHeight - innerHeight) / 2);");
+
+    // A refused save shows the frame's error above the content; the page stays scrolled below it.
+    // The page's own hook for a stand-in core refuses the next save, and only that.
+    window_.script(
+        "window.__QUORVEL_INVOKE__ = (cmd, args) => {"
+        "  delete window.__QUORVEL_INVOKE__;"
+        "  return Promise.reject('Einstellungen konnten nicht gespeichert werden.');"
+        "};"
+        "[...document.querySelectorAll('button')].find((b) => b.textContent.includes('Einstellungen speichern')).click();");
+    ASSERT_TRUE(window_.wait_for("document.querySelector('.content > .error-banner')")) << size;
+    window_.wait_for("false", 200);
+    std::string noted = anchor();
+    ASSERT_NE(noted, "none") << size;
+    ASSERT_TRUE(focus_on(".content > .error-banner button"));
+    window_.press(kEnter);
+    ASSERT_TRUE(window_.wait_for("!document.querySelector('.error-banner')")) << size;
+    window_.wait_for("false", 300);
+    EXPECT_EQ(moved(noted), "0") << "closing the error at " << size;
+    EXPECT_EQ(layer(), "Seite") << where();
+
+    // The examples' section goes with them from the end of the page.
+    window_.script("window.scrollTo(0, document.documentElement.scrollHeight);");
+    ASSERT_TRUE(focus_on(".settings-section button", "Beispiele löschen"));
+    window_.press(kEnter);
+    ASSERT_TRUE(window_.wait_for("document.querySelector('[role=dialog]')"));
+    window_.wait_for("false", 200);
+    noted = anchor();
+    ASSERT_NE(noted, "none") << size;
+    ASSERT_TRUE(focus_on("[role=dialog] button", "Beispiele löschen"));
+    window_.press(kEnter);
+    ASSERT_TRUE(window_.wait_for("!document.querySelector('[role=dialog]') && document.querySelector('.notice')")) << size;
+    window_.wait_for("false", 300);
+    EXPECT_EQ(moved(noted), "0") << "removing the examples at " << size;
+    EXPECT_EQ(layer(), "Seite") << where();
+    EXPECT_NE(window_.text("return document.activeElement.tagName;"), "H1") << where();
+
+    ASSERT_TRUE(window_.call("insert_examples").find("ok")->as_bool());
+    window_.script("window.__before = true; setTimeout(() => location.reload(), 0);");
+    ASSERT_TRUE(window_.wait_for("!window.__before && document.querySelector('.app-shell nav')", 15000));
+  }
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ export function AppShell() {
         />
         <main className="content">
           {/* While a dialog covers the content, the topmost dialog shows the error instead. */}
-          {error && !dialogOpen && <ErrorBanner message={error} onClose={clearError} />}
+          {error && !dialogOpen && <ErrorBanner message={error} onClose={clearError} holdsPage />}
           <UpdateBanner flow={updates} />
           {renderPage()}
         </main>

@@ -4,14 +4,15 @@
 // again (a failed save enables its button again), else to the control in sight nearest to where it
 // was (lib/focus). A control that disables itself while its own work runs, outside the frame's
 // busy flag (the update check and installation), says so with aria-busy: the focus waits for that
-// control to come back, however long the work takes. A press on an empty spot blurs a control that
+// control to come back, however long the work takes. A layer's opener that is disabled when the
+// layer closes is waited for in the same way. A press on an empty spot blurs a control that
 // stays usable: that is the user's choice and is left alone.
 //
 // One engine tells of a focused control's removal by a focusout, the other tells nothing: the
 // frame also watches the document for the focused control leaving it.
 
 import { useCallback, useEffect, useRef } from "react";
-import { focusLostOrIn, focusNear, moveFocus, placeOf, usable, type Place } from "../lib/focus";
+import { focusLostOrIn, focusNear, moveFocus, onDisabledControl, placeOf, usable, type Place } from "../lib/focus";
 
 /** True while `el` is disabled by its own work, which it marks as running. */
 function workingItself(el: HTMLElement): boolean {
@@ -24,6 +25,8 @@ export function useFocusRescue(busy: boolean) {
   const lost = useRef<Place | null>(null);
   const busyRef = useRef(busy);
   busyRef.current = busy;
+  // True while the rescue itself hands the focus on, which decides and defers nothing.
+  const deciding = useRef(false);
   // Watches the page while the focus waits for a control at work: its end changes the control's
   // attributes, and a removal of the control changes the tree around it.
   const watch = useRef<MutationObserver | null>(null);
@@ -64,10 +67,29 @@ export function useFocusRescue(busy: boolean) {
       // Disabled while the action runs: wait for its end, when the control may come back.
       if (!ending && busyRef.current && control.isConnected && (control as HTMLButtonElement).disabled) return;
       lost.current = null;
-      focusNear(place);
+      deciding.current = true;
+      try {
+        focusNear(place);
+      } finally {
+        deciding.current = false;
+      }
     },
     [stopWatch],
   );
+
+  // A layer's opener that is disabled when the layer closes is looked at again once the change has
+  // settled: the change that closes the layer may enable it a moment later, or the action that
+  // closed it still runs, and then it is waited for. In the rescue's own look it is waited for
+  // only while the action runs.
+  useEffect(() => {
+    onDisabledControl((place) => {
+      if (!place.el.isConnected || (deciding.current && !busyRef.current)) return false;
+      lost.current = place;
+      if (!deciding.current) setTimeout(() => check(false), 0);
+      return true;
+    });
+    return () => onDisabledControl(null);
+  }, [check]);
 
   useEffect(() => {
     const lose = (place: Place) => {

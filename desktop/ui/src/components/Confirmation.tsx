@@ -10,7 +10,7 @@
 // Tab while the focus is inside it and answers Escape unless the focus is in the navigation.
 
 import { useLayoutEffect, useRef, type ReactNode } from "react";
-import { focusLostOrIn, focusNear, holdTab, moveFocus, placeOf, tabStops, topDialog } from "../lib/focus";
+import { focusLostOrIn, focusNear, holdTab, moveFocus, noteOpener, placeOf, tabStops, topDialog } from "../lib/focus";
 
 interface ConfirmationProps {
   className: string;
@@ -46,6 +46,7 @@ export function Confirmation({ className, label, onCancel, children }: Confirmat
     const box = boxRef.current;
     const asker = placeOf(document.activeElement);
     if (!box) return;
+    noteOpener(box, asker);
     const host = box.parentElement?.closest<HTMLElement>('[role="dialog"]') ?? null;
     const muted = host ? muteAround(box, host) : [];
     openQuestions.push(box);

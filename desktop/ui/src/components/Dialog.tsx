@@ -31,7 +31,7 @@ export function Dialog({ title, children, onClose, wide = false, drawer = false 
   useLayoutEffect(() => {
     const box = boxRef.current;
     const from = placeOf(document.activeElement);
-    const leave = box ? enterLayer(box) : () => undefined;
+    const leave = box ? enterLayer(box, from) : () => undefined;
     if (box) moveFocus(firstFocusIn(box));
 
     const onKey = (event: KeyboardEvent) => {

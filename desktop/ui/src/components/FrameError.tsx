@@ -3,16 +3,27 @@
 // the message stays in sight and its alert role has it read out. The frame keeps the list of
 // open dialogs; each dialog enters it while it is shown.
 
-import { createContext, useCallback, useContext, useId, useLayoutEffect, useMemo, useState } from "react";
+import { createContext, useCallback, useContext, useId, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { X } from "lucide-react";
+import { holdBelow } from "../lib/sight";
 
-export function ErrorBanner({ message, onClose, className = "error-banner" }: {
+export function ErrorBanner({ message, onClose, className = "error-banner", holdsPage = false }: {
   message: string;
   onClose: () => void;
   className?: string;
+  /** The frame's banner above the page's content: the content stays where it lies when it goes. */
+  holdsPage?: boolean;
 }) {
+  const boxRef = useRef<HTMLDivElement>(null);
+  // A layout effect: its end runs while the banner is still in the page; the content is put back
+  // once the whole change is done, before it is drawn.
+  useLayoutEffect(() => {
+    const box = boxRef.current;
+    if (!holdsPage || !box) return;
+    return () => queueMicrotask(holdBelow(box));
+  }, [holdsPage]);
   return (
-    <div className={className} role="alert">
+    <div ref={boxRef} className={className} role="alert">
       <span>{message}</span>
       <button type="button" className="icon-button" aria-label="Fehler schließen" onClick={onClose}>
         <X size={16} aria-hidden="true" />

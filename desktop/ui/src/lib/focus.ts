@@ -6,7 +6,7 @@
 // top bar into the page): the control is focused where it lies, then brought into sight only as
 // far as needed, clear of the sticky layers, a frame later, when the page has settled.
 
-import { inSight, reveal, RING_PX, slidesAround } from "./sight";
+import { inSight, keepScrollThroughChange, reveal, RING_PX, slidesAround } from "./sight";
 
 /**
  * True for Tab and Shift+Tab. WebKitGTK names Shift+Tab (ISO_Left_Tab) "Unidentified", with the
@@ -92,8 +92,18 @@ export function firstFocusIn(box: HTMLElement): HTMLElement | undefined {
 // The boxes of the open dialogs, oldest first; the last one is on top.
 const openBoxes: HTMLElement[] = [];
 
-/** Enters a dialog's box as the topmost open layer; the answer takes it out again. */
-export function enterLayer(box: HTMLElement): () => void {
+// Where each layer (a dialog, a question) was opened from, kept after it has gone: a place inside
+// a layer that has gone stands for the place of the control that opened it.
+const openers = new WeakMap<Element, Place | null>();
+
+/** Notes where the layer `box` was opened from. */
+export function noteOpener(box: Element, opener: Place | null) {
+  openers.set(box, opener);
+}
+
+/** Enters a dialog's box as the topmost open layer, opened from `opener`; the answer takes it out again. */
+export function enterLayer(box: HTMLElement, opener: Place | null = null): () => void {
+  noteOpener(box, opener);
   openBoxes.push(box);
   return () => {
     const index = openBoxes.indexOf(box);
@@ -254,31 +264,61 @@ export function pageHeading(): HTMLElement | null {
   return target;
 }
 
+/** The place that stands for `place`: itself, or, while it lay inside a layer that has gone, the
+ *  place of that layer's opener (the outermost layer gone, and again for an opener inside a layer
+ *  that has gone too). */
+function throughGoneLayers(place: Place): Place {
+  for (let hops = 0; hops < 8; hops += 1) {
+    const gone = [...place.trail].reverse().find((box) => !box.isConnected && openers.has(box));
+    const opener = gone ? openers.get(gone) : null;
+    if (!opener) return place;
+    place = opener;
+  }
+  return place;
+}
+
+// Asked before a disabled control is passed over: true when the frame's rescue takes its place to
+// give it the focus back once the control can take it again, or to hand it on then.
+let waitsForControl: ((place: Place) => boolean) | null = null;
+
+/** For the frame's rescue: installs its wait for a disabled control. */
+export function onDisabledControl(wait: ((place: Place) => boolean) | null) {
+  waitsForControl = wait;
+}
+
 /**
  * Gives the focus back to a place: to its control while it can take the focus (or to the control
  * drawn anew under its key), else to the control in sight nearest to it in the nearest box around
- * it that is still there (its list, its section, its layer or the page), else to the topmost
- * layer's first control or the page's heading. A place whose boxes have all gone was on a screen
- * that is gone, and the new screen is read from its heading. With no place, the first control in
- * sight. Inside the topmost open dialog only, while one is open. `leaving`: a layer on its way out,
- * still in the document, which hides nothing. Answers whether the focus moved.
+ * it that is still there (its list, its section, its layer, the top bar, then the page), else to
+ * the topmost layer's first control or the page's heading. A place inside a layer that has gone
+ * counts as the place of the layer's opener. A control disabled now (while its own action runs, or
+ * until the change that closes its layer has enabled it) is waited for by the frame's rescue, not
+ * passed over. A place whose boxes have all gone was on a
+ * screen that is gone, and the new screen is read from its heading. With no place, the first
+ * control in sight. Inside the topmost open dialog only, while one is open. `leaving`: a layer on
+ * its way out, still in the document, which hides nothing and whose controls are not candidates.
+ * A scroll that the page's passing shortness clamped meanwhile is given back after the change.
+ * Answers whether the focus moved.
  */
 export function focusNear(place: Place | null, leaving: Element | null = null): boolean {
+  keepScrollThroughChange();
   const layer = topDialog();
-  const allowed = (el: HTMLElement) => usable(el) && (!layer || layer.contains(el));
+  const allowed = (el: HTMLElement) => usable(el) && (!layer || layer.contains(el)) && !leaving?.contains(el);
+  if (place) place = throughGoneLayers(place);
   if (place && allowed(place.el)) return moveFocus(place.el);
   if (place?.key) {
     const again = document.querySelector<HTMLElement>(`[data-focus-key="${CSS.escape(place.key)}"]`);
     if (again && allowed(again)) return moveFocus(again);
   }
-  const scope = layer ?? document.querySelector<HTMLElement>("main");
-  const boxes = place
-    ? place.trail.filter((box) => box.isConnected && (!scope || scope.contains(box)))
-    : scope
-      ? [scope]
-      : [];
+  if (place && place.el.isConnected && (place.el as HTMLButtonElement).disabled && waitsForControl?.(place)) return false;
+  const main = document.querySelector<HTMLElement>("main");
+  const scope = layer ?? document.body;
+  const boxes = place ? place.trail.filter((box) => box.isConnected && scope.contains(box)) : [layer ?? main].filter((box) => box !== null);
+  // A place beside the page (the top bar, the sidebar) whose own box has nothing left in sight
+  // goes on to the page.
+  if (!layer && main && boxes.length > 0 && !boxes.some((box) => box.contains(main))) boxes.push(main);
   for (const box of boxes) {
-    const near = nearest(tabStops(box).filter((el) => inSight(el, 0, leaving)), place);
+    const near = nearest(tabStops(box).filter((el) => allowed(el) && inSight(el, 0, leaving)), place);
     if (near) return moveFocus(near);
   }
   return moveFocus(layer ? firstFocusIn(layer) : pageHeading());

@@ -170,3 +170,50 @@ export function slidesAround(el: Element): Promise<unknown>[] {
     })
     .map((a) => a.finished.catch(() => undefined));
 }
+
+/**
+ * Before `box` leaves the page: notes what lies in sight just below it, and answers a function
+ * that, called once `box` has gone, scrolls the window so that this stays where it lay. One engine
+ * keeps it there by itself (scroll anchoring), and the function then finds nothing to do; the
+ * other lets the content below jump up by the height `box` took.
+ */
+export function holdBelow(box: HTMLElement): () => void {
+  if (typeof document.elementFromPoint !== "function") return () => undefined;
+  const r = box.getBoundingClientRect();
+  const y = r.bottom + 12;
+  const hit = y < window.innerHeight ? document.elementFromPoint(r.left + r.width / 2, y) : null;
+  if (!hit || box.contains(hit) || hit === document.body || hit === document.documentElement) return () => undefined;
+  for (let node: Element | null = hit; node && node !== document.body; node = node.parentElement) {
+    // What rides on a stuck layer does not move with the page.
+    if (stuck(getComputedStyle(node))) return () => undefined;
+  }
+  const top = hit.getBoundingClientRect().top;
+  return () => {
+    if (!hit.isConnected) return;
+    const moved = hit.getBoundingClientRect().top - top;
+    if (Math.abs(moved) >= 0.5) window.scrollBy(0, moved);
+  };
+}
+
+// Where the user last left the window's scroll, as its last scroll event told. A layout forced in
+// the middle of a change (a landing measuring while a section has gone and the notice's room is not
+// back yet) makes one engine clamp the scroll to that passing shortness at once; its scroll event
+// comes only after the change.
+let leftAt = typeof window === "undefined" ? 0 : window.scrollY;
+if (typeof window !== "undefined") window.addEventListener("scroll", () => (leftAt = window.scrollY), { passive: true });
+
+/**
+ * For a landing in the middle of a change: when the page, shorter for the moment, has clamped the
+ * window's scroll, scrolls back once the change is done to where the user left it, as far as the
+ * page then reaches. So the page moves by no more than its final shortening forces. A scroll that
+ * is not at the page's end was moved by the page on purpose (to keep content still) and stays.
+ */
+export function keepScrollThroughChange() {
+  const wanted = leftAt;
+  const end = document.documentElement.scrollHeight - window.innerHeight;
+  if (window.scrollY >= wanted - 0.5 || window.scrollY < end - 1) return;
+  queueMicrotask(() => {
+    const target = Math.min(wanted, document.documentElement.scrollHeight - window.innerHeight);
+    if (window.scrollY < target - 0.5) window.scrollTo(window.scrollX, target);
+  });
+}

@@ -24,7 +24,7 @@ import {
   showScreen,
   skipReason,
 } from "./session.mjs";
-import { focusStop, sweep } from "./focus.mjs";
+import { focusStop, landing as landingOn, sweep } from "./focus.mjs";
 
 const missing = skipReason();
 
@@ -225,38 +225,10 @@ describe("the focus that the page gives", { skip: missing ?? false }, () => {
     });
   }
 
-  /**
-   * After `act` (which takes away the focused control with its action), the focus must lie in
-   * sight on a control, not on the page's heading, and the view must not have moved: the first
-   * element of `anchor` wholly in sight below the top bar (beside the place of the action) stays
-   * where it was in the window, or moves down by no more than the browser scrolled back because
-   * the page lost that much at its end.
-   */
-  async function landing(what, anchor, act) {
-    const before = await page.evaluate((selector) => {
-      const bar = document.querySelector(".topbar").getBoundingClientRect().bottom;
-      const el = [...document.querySelectorAll(selector)].find((e) => {
-        const r = e.getBoundingClientRect();
-        return r.top >= bar && r.bottom <= innerHeight;
-      });
-      return { text: el.textContent, top: el.getBoundingClientRect().top, y: window.scrollY };
-    }, anchor);
-    await act();
-    await page.waitForFunction(() => document.activeElement !== document.body);
-    await frames(page);
-    const f = await focusStop(page);
-    const after = await page.evaluate(
-      ([selector, { text, top, y }]) => {
-        const el = [...document.querySelectorAll(selector)].find((e) => e.textContent === text);
-        if (!el) return { heading: document.activeElement.tagName === "H1", moved: "gone" };
-        const clamped = Math.max(0, y - (document.documentElement.scrollHeight - innerHeight));
-        const moved = Math.round(el.getBoundingClientRect().top - top);
-        return { heading: document.activeElement.tagName === "H1", moved: moved >= 0 && moved <= clamped ? 0 : moved };
-      },
-      [anchor, before],
-    );
-    return [what, f.inSight, after.heading, after.moved];
-  }
+  const landing = async (what, anchor, act) => {
+    const l = await landingOn(page, anchor, act);
+    return [what, l.inSight, l.heading, l.moved];
+  };
 
   test("a control gone with its action hands the focus to a control in sight near it, the page unmoved", async () => {
     await resizeWindow(page, 1280, 720);

@@ -111,3 +111,38 @@ export async function sweep(page, where, key, stops, layer) {
   }
   return { faults, names };
 }
+
+/**
+ * A landing: after `act` (which takes away the focused control with its action, or closes the
+ * layer it opened), where the focus lies and how far the view moved. `anchor` selects elements
+ * beside the place of the action; the first one wholly in sight below the top bar must stay where
+ * it was in the window, or move down by no more than the page scrolled back because it lost that
+ * much at its end (`moved` is 0 then). Answers the focus stop (`focusStop`), whether the focus is
+ * on the page's heading, and `moved`, "gone" when the anchor element went too.
+ */
+export async function landing(page, anchor, act) {
+  const before = await page.evaluate((selector) => {
+    const bar = document.querySelector(".topbar").getBoundingClientRect().bottom;
+    const el = [...document.querySelectorAll(selector)].find((e) => {
+      const r = e.getBoundingClientRect();
+      return r.top >= bar && r.bottom <= innerHeight;
+    });
+    if (!el) throw new Error(`no element of ${selector} in sight`);
+    return { text: el.textContent, top: el.getBoundingClientRect().top, y: window.scrollY };
+  }, anchor);
+  await act();
+  await page.waitForFunction(() => document.activeElement !== document.body);
+  const f = await focusStop(page);
+  const after = await page.evaluate(
+    ([selector, { text, top, y }]) => {
+      const heading = document.activeElement.tagName === "H1";
+      const el = [...document.querySelectorAll(selector)].find((e) => e.textContent === text);
+      if (!el) return { heading, moved: "gone" };
+      const clamped = Math.max(0, y - (document.documentElement.scrollHeight - innerHeight));
+      const moved = Math.round(el.getBoundingClientRect().top - top);
+      return { heading, moved: moved >= 0 && moved <= clamped ? 0 : moved };
+    },
+    [anchor, before],
+  );
+  return { ...f, ...after };
+}

@@ -315,8 +315,9 @@ describe("the keyboard path", { skip: missing ?? false }, () => {
     await page.locator(".notice", { hasText: "Ausgabe erfasst." }).waitFor();
     seen.expense = await settledFocus();
 
-    // Deleting an expense removes its row with the confirmation; the focus goes to the row now in
-    // its place (the only other expense), not up to the heading.
+    // Deleting an expense removes its row with the confirmation; the focus, inside the question
+    // that has gone, counts as on "Porto löschen" that asked it, and goes to the same button of the
+    // row now in its place (the only other expense), not up to the heading.
     await page.getByRole("button", { name: "Porto löschen" }).focus();
     await page.keyboard.press("Enter");
     await page.getByRole("alertdialog", { name: "Ausgabe endgültig löschen?" }).getByRole("button", { name: "Löschen" }).focus();
@@ -347,7 +348,7 @@ describe("the keyboard path", { skip: missing ?? false }, () => {
     assert.deepEqual(seen, {
       moveOn: { tag: "BUTTON", name: "Versand erfassen", where: "Artikeldetails" },
       expense: { tag: "BUTTON", name: "Ausgabe erfassen", where: "MAIN" },
-      deleted: { tag: "BUTTON", name: "Klebeband bearbeiten", where: "MAIN" },
+      deleted: { tag: "BUTTON", name: "Klebeband löschen", where: "MAIN" },
       ticked: { tag: "BUTTON", name: "Als erledigt markieren", where: "MAIN" },
       tickedRow: secondTitle,
       lastTicked: { tag: "SELECT", name: "Anzeigen", where: "MAIN" },
