@@ -6,8 +6,10 @@
 // it, an inline question and the open narrow menu; a control removed under the
 // focus (the onboarding's forward buttons on its last step, a confirmed
 // cancellation over the drawer) hands it on, never to the body; a press beside
-// the drawer gives the focus back to the row that opened it. This engine has no
-// scroll anchoring: closing the frame's error above the content and removing the
+// the drawer gives the focus back to the row that opened it. A press on a
+// module checkbox in the settings, or on its label's text, lying just under the
+// top bar, moves nothing and shows no keyboard ring. This engine has no scroll
+// anchoring: closing the frame's error above the content and removing the
 // examples' section at the page's end leave the content where it lies.
 //
 // Runs under xvfb-run; every request and wait has its own time-out.
@@ -292,6 +294,55 @@ TEST_F(FocusWindowTest, ClosingTheErrorBannerAndRemovingTheExamplesLeaveTheConte
     window_.script("window.__before = true; setTimeout(() => location.reload(), 0);");
     ASSERT_TRUE(window_.wait_for("!window.__before && document.querySelector('.app-shell nav')", 15000));
   }
+}
+
+TEST_F(FocusWindowTest, APressOnACheckboxOrItsLabelJustUnderTheTopBarMovesNothingAndShowsNoRing) {
+  ASSERT_NO_FATAL_FAILURE(open_book());
+  ASSERT_TRUE(focus_on("nav button", "Einstellungen"));
+  window_.press(kEnter);
+  ASSERT_TRUE(window_.wait_for("document.querySelector('.settings-checks .check-row')"));
+
+  std::vector<std::string> seen;
+  std::vector<std::string> still;
+  for (const auto& [width, height] : std::vector<std::pair<int, int>>{{700, 600}, {1280, 600}}) {
+    window_.resize(width, height);
+    ASSERT_TRUE(window_.wait_for("Math.abs(outerWidth - " + std::to_string(width) + ") < 2"));
+    for (const std::string module : {"Gewinn", "Bestand", "Monatsansicht"}) {
+      for (const std::string part : {"text", "checkbox"}) {
+        // The keyboard used last (Tab), so that the engine would show a ring
+        // for a focus given by script; then nothing focused.
+        window_.press(kTab);
+        // The label's text 2.5 px under the top bar's bottom edge; answers
+        // where the press lands, or why the page could not be placed.
+        std::string at = window_.text(
+            "const row = [...document.querySelectorAll('.settings-checks .check-row')]"
+            "  .find((r) => r.textContent.trim() === " + json_text(module) + ");"
+            "document.activeElement.blur();"
+            "const text = row.querySelector('span');"
+            "const bar = () => document.querySelector('.topbar').getBoundingClientRect().bottom;"
+            "window.scrollBy(0, text.getBoundingClientRect().top - bar() - 2.5);"
+            "const gap = text.getBoundingClientRect().top - bar();"
+            "if (gap < 1.5 || gap > 3.5) return 'gap ' + gap;"
+            "const r = row.querySelector(" + json_text(part == "text" ? "span" : "input") + ").getBoundingClientRect();"
+            "return Math.round(r.left + r.width / 2) + ',' + Math.round(r.top + r.height / 2);");
+        ASSERT_NE(at.find(','), std::string::npos) << module << " at " << width << ": " << at;
+        window_.script("return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));");
+        std::string before = window_.text("return String(scrollY);");
+        window_.click_at(std::stoi(at.substr(0, at.find(','))), std::stoi(at.substr(at.find(',') + 1)));
+        // What the page does with the focus runs a frame or two later.
+        std::string after = window_.text(
+            "return new Promise((done) => setTimeout(() => requestAnimationFrame(() => requestAnimationFrame(() => {"
+            "  const box = document.activeElement;"
+            "  const mine = box.closest('.check-row')?.textContent.trim() === " + json_text(module) + ";"
+            "  done('scrollY ' + scrollY + (mine ? '' : ', focus elsewhere') + (box.matches(':focus-visible') ? ', ring' : ''));"
+            "})), 200));");
+        std::string what = "a press on " + module + "'s " + part + " at " + std::to_string(width) + ": ";
+        seen.push_back(what + after);
+        still.push_back(what + "scrollY " + before);
+      }
+    }
+  }
+  EXPECT_EQ(seen, still);
 }
 
 }  // namespace

@@ -9,16 +9,21 @@
 // page gave (lib/focus) is brought in sight by the page itself.
 
 import { useEffect } from "react";
-import { givenByPage, keepFocusInSight, keepPressedPlace, moveFocus, noteKey, notePress, noteRelease } from "../lib/focus";
+import { givenByPage, keepFocusInSight, keepPressedPlace, noteKey, notePress, noteRelease } from "../lib/focus";
 
 /** A press on a label focuses its control on the click, and the browser then scrolls the control
  *  clear by the scroll padding however visible it is; focused a moment earlier, where it lies, it
- *  is left there (and brought clear by the watch only when it is hidden). */
+ *  is left there (and brought clear by the watch only when it is hidden). It is focused as the
+ *  press would focus it, not as the page gives a focus: without the keyboard's ring, which
+ *  WebKitGTK shows for a focus by script after keyboard use, and the watch, which sees a press,
+ *  moves nothing for a control in sight. */
 function focusLabelledControl(event: MouseEvent) {
   // A click that no pointer made (Enter or Space on a button) has no count of presses.
   if (event.detail === 0 || !(event.target instanceof Element)) return;
   const control = event.target.closest("label")?.control;
-  if (control instanceof HTMLElement && document.activeElement !== control) moveFocus(control);
+  if (control instanceof HTMLElement && document.activeElement !== control) {
+    control.focus({ preventScroll: true, focusVisible: false });
+  }
 }
 
 function onFocusIn(event: FocusEvent) {

@@ -3,8 +3,9 @@
 // banner) has the focus back once it takes presses again, with the page where it was and the
 // outcome in sight; the shell's updater, which the test core lacks, answers through the page's
 // command route after 1.3 s. And a mouse press on a control wholly in sight within a few pixels of
-// the top bar, the window's bottom or the article form's footer moves nothing, a select among
-// them, nor does the focus given back to an export button or to "Beispiele löschen" after it.
+// the top bar, the window's bottom or the article form's footer moves nothing, a select and a
+// checkbox's label among them, nor does the focus given back to an export button or to "Beispiele
+// löschen" after it; and none but a field that takes typing shows the keyboard's ring.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdtemp, rm } from "node:fs/promises";
@@ -167,8 +168,9 @@ describe("a mouse press on a control in sight moves nothing", { skip: missing ??
     ["a task's delete button", "Aufgaben", '.operation-list button[aria-label$=" löschen"]', "press"],
     ["an expense's delete button", "Betriebsausgaben", '.operation-list button[aria-label$=" löschen"]', "press"],
     ["a platform in the settings", "Einstellungen", ".settings-panel .select-chip", "click"],
-    // Its label: the checkbox takes the focus on the click, after the press.
-    ["a module checkbox in the settings", "Einstellungen", ".settings-checks .check-row span", "click"],
+    // Its label's text: the checkbox takes the focus on the click, after the press.
+    ["the text of a module checkbox's label", "Einstellungen", ".settings-checks .check-row span", "click"],
+    ["a module checkbox in the settings", "Einstellungen", ".settings-checks .check-row input", "click"],
     // The select opens its list on the press; Escape closes it.
     ['the select "Wie verkaufst du?"', "Einstellungen", ".settings-panel select", "press"],
     // Focused again when the export ends; only the narrow window's stacked cards are long enough
@@ -213,7 +215,14 @@ describe("a mouse press on a control in sight moves nothing", { skip: missing ??
       [selector, pick, edge, boxSelector, GAP],
     );
     await frames(page);
-    const where = () => page.evaluate((boxSelector) => [scrollY, boxSelector ? document.querySelector(boxSelector).scrollTop : 0], boxSelector);
+    // The scroll of the window and of the box, and whether the focused element shows the keyboard's
+    // ring; a field that takes typing (a select, a text field) shows it on a press in both engines.
+    const where = () =>
+      page.evaluate((boxSelector) => {
+        const el = document.activeElement;
+        const typed = el.matches('select, textarea, input:not([type="checkbox"], [type="radio"])');
+        return [scrollY, boxSelector ? document.querySelector(boxSelector).scrollTop : 0, el.matches(":focus-visible") && !typed];
+      }, boxSelector);
     const before = await where();
     const target = page.locator("[data-pressed]");
     const r = await target.boundingBox();
@@ -229,7 +238,7 @@ describe("a mouse press on a control in sight moves nothing", { skip: missing ??
     }
     if (until !== "press") after = await where();
     await target.evaluate((el) => el.removeAttribute("data-pressed"));
-    return { gap: placed, moved: [after[0] - before[0], after[1] - before[1]] };
+    return { gap: placed, moved: [after[0] - before[0], after[1] - before[1]], ring: after[2] };
   }
 
   for (const [width, height] of [
@@ -248,8 +257,8 @@ describe("a mouse press on a control in sight moves nothing", { skip: missing ??
           // Shown afresh, so what the last press opened (an edit form, a question, a select's list) is gone.
           await page.keyboard.press("Escape");
           await showScreen(page, screen);
-          const { gap, moved } = await pressNearEdge(selector, edge === "bottom" ? "last" : "first", edge, until);
-          seen.push([`${name} ${GAP} px from the ${edge}`, near(gap), moved]);
+          const { gap, moved, ring } = await pressNearEdge(selector, edge === "bottom" ? "last" : "first", edge, until);
+          seen.push([`${name} ${GAP} px from the ${edge}`, near(gap), moved, ring]);
         }
       }
 
@@ -263,15 +272,15 @@ describe("a mouse press on a control in sight moves nothing", { skip: missing ??
         ["Kategorie", "form top"],
       ]) {
         const id = await form.getByLabel(label, { exact: true }).getAttribute("id");
-        const { gap, moved } = await pressNearEdge(`[id="${id}"]`, "first", edge, "click", ".article-form");
-        seen.push([`the form's field "${label}" ${GAP} px from the ${edge}`, near(gap), moved]);
+        const { gap, moved, ring } = await pressNearEdge(`[id="${id}"]`, "first", edge, "click", ".article-form");
+        seen.push([`the form's field "${label}" ${GAP} px from the ${edge}`, near(gap), moved, ring]);
       }
       await page.keyboard.press("Escape");
       await form.waitFor({ state: "detached" });
 
       assert.deepEqual(
         seen,
-        seen.map(([what]) => [what, true, [0, 0]]),
+        seen.map(([what]) => [what, true, [0, 0], false]),
       );
     });
   }
