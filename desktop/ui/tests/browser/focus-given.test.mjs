@@ -12,12 +12,13 @@ import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import {
-  articleInput,
   callCore,
   closeLayers,
+  frames,
   loadData,
   openSession,
   resizeWindow,
+  seedArticles,
   seedExamples,
   sellToday,
   settled,
@@ -27,8 +28,6 @@ import {
 import { focusStop, landing as landingOn, sweep } from "./focus.mjs";
 
 const missing = skipReason();
-
-const frames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 
 describe("the focus that the page gives", { skip: missing ?? false }, () => {
   let s;
@@ -41,9 +40,7 @@ describe("the focus that the page gives", { skip: missing ?? false }, () => {
     files = await mkdtemp(join(tmpdir(), "quorvel-focus-given-"));
     await page.emulateMedia({ reducedMotion: "reduce" });
     await seedExamples(s);
-    for (let i = 1; i <= 60; i += 1) {
-      await callCore(s, "create_article", { input: articleInput({ name: `Artikel ${String(i).padStart(2, "0")}` }) });
-    }
+    await seedArticles(s, 60);
     for (let i = 1; i <= 16; i += 1) await s.addDraft(`Entwurf ${i}`);
     await s.open();
     await page.locator(".app-shell").waitFor();

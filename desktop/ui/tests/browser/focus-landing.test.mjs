@@ -10,12 +10,10 @@ import assert from "node:assert/strict";
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { articleInput, callCore, loadData, openSession, resizeWindow, seedExamples, showScreen, skipReason } from "./session.mjs";
+import { frames, loadData, openSession, resizeWindow, seedArticles, seedExamples, showScreen, skipReason } from "./session.mjs";
 import { landing } from "./focus.mjs";
 
 const missing = skipReason();
-
-const frames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 
 describe("the focus after an action that closes its layer", { skip: missing ?? false }, () => {
   let s;
@@ -28,9 +26,7 @@ describe("the focus after an action that closes its layer", { skip: missing ?? f
     files = await mkdtemp(join(tmpdir(), "quorvel-focus-landing-"));
     await page.emulateMedia({ reducedMotion: "reduce" });
     await seedExamples(s);
-    for (let i = 1; i <= 60; i += 1) {
-      await callCore(s, "create_article", { input: articleInput({ name: `Artikel ${String(i).padStart(2, "0")}` }) });
-    }
+    await seedArticles(s, 60);
     await s.open();
     await page.locator(".app-shell").waitFor();
     await page.evaluate(() => document.fonts.ready);

@@ -115,6 +115,16 @@ export async function resizeWindow(page, width, height) {
   await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 }
 
+/** Waits two frames: the page's own reactions to a change (its scroll, a focus a frame later) are done. */
+export const frames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+
+/** Adds `count` articles "Artikel 01", "Artikel 02", … to the session's book behind the page's back. */
+export async function seedArticles(s, count) {
+  for (let i = 1; i <= count; i += 1) {
+    await callCore(s, "create_article", { input: articleInput({ name: `Artikel ${String(i).padStart(2, "0")}` }) });
+  }
+}
+
 /** Goes to a screen through the navigation, opening the menu first where the sidebar is hidden. */
 export async function showScreen(page, name) {
   const menu = page.getByRole("button", { name: "Navigation öffnen" });
