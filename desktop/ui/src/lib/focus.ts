@@ -293,12 +293,11 @@ export function onDisabledControl(wait: ((place: Place) => boolean) | null) {
  * the topmost layer's first control or the page's heading. A place inside a layer that has gone
  * counts as the place of the layer's opener. A control disabled now (while its own action runs, or
  * until the change that closes its layer has enabled it) is waited for by the frame's rescue, not
- * passed over. A place whose boxes have all gone was on a
- * screen that is gone, and the new screen is read from its heading. With no place, the first
- * control in sight. Inside the topmost open dialog only, while one is open. `leaving`: a layer on
- * its way out, still in the document, which hides nothing and whose controls are not candidates.
- * A scroll that the page's passing shortness clamped meanwhile is given back after the change.
- * Answers whether the focus moved.
+ * passed over. A place whose boxes have all gone was on a screen that is gone, and the new screen
+ * is read from its heading. With no place, the first control in sight. Inside the topmost open
+ * dialog only, while one is open. `leaving`: a layer on its way out, still in the document, which
+ * hides nothing and whose controls are not candidates. A scroll that the page's passing shortness
+ * clamped meanwhile is given back after the change. Answers whether the focus moved.
  */
 export function focusNear(place: Place | null, leaving: Element | null = null): boolean {
   keepScrollThroughChange();
