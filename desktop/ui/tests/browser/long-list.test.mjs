@@ -1,6 +1,7 @@
 // A book of 2,000 articles in chromium against the real core: the articles screen counts them
 // all, draws only the rows near the window, shows the right rows wherever the window is scrolled
-// to, lets the keyboard walk on past the drawn rows, and selects every matching article at once.
+// to, stays where a jump of the window puts it, lets the keyboard walk on past the drawn rows, and
+// selects every matching article at once.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
@@ -104,6 +105,32 @@ describe("a long article list against the core", { skip: missing ?? false }, () 
     assert.ok(await page.locator(".topbar").isVisible(), "the top bar stays in view");
     await page.screenshot({ path: join(outputDir, "articles-long-end-1280x820.png") });
     await scrollTo(0);
+  });
+
+  test("a jump of the window from the top stays where it lands, with and without reduced motion", async () => {
+    const max = await page.evaluate(() => document.documentElement.scrollHeight - window.innerHeight);
+    const seen = [];
+    for (const motion of ["reduce", "no-preference"]) {
+      await page.emulateMedia({ reducedMotion: motion });
+      for (const y of [1300, 2000, Math.round(max / 2), max - 150]) {
+        await scrollTo(0);
+        await page.evaluate((top) => window.scrollTo(0, top), y);
+        // Long enough for a view that runs on by itself to have run on.
+        await page.waitForTimeout(500);
+        const visible = await visibleRows();
+        seen.push([
+          `${motion} motion, jump to ${y}`,
+          await page.evaluate(() => Math.round(window.scrollY)),
+          visible.length >= 8 && visible.every(([index, name]) => name === names[index - 2]),
+        ]);
+      }
+    }
+    await page.emulateMedia({ reducedMotion: "no-preference" });
+    await scrollTo(0);
+    assert.deepEqual(
+      seen,
+      seen.map(([label]) => [label, Number(label.split(" ").at(-1)), true]),
+    );
   });
 
   test("Tab walks from row to row past the rows drawn at first", async () => {

@@ -136,8 +136,12 @@ function documentTop(element: HTMLElement | null): number {
 
 /** The height of rows that are not drawn; hidden from assistive technology and the pointer. */
 function Gap({ height }: { height: number }) {
+  // Never the node the browser keeps the window's place by: a gap's place follows from the scroll
+  // position itself, so the rows drawn for a new place push it down, the window would follow it,
+  // more rows would be drawn, and so on to the list's end. The drawn rows stay such nodes, so a
+  // row added above them moves nothing in sight.
   return (
-    <tr aria-hidden="true" style={{ pointerEvents: "none" }}>
+    <tr aria-hidden="true" style={{ pointerEvents: "none", overflowAnchor: "none" }}>
       <td colSpan={COLUMNS} style={{ height, padding: 0, border: 0 }} />
     </tr>
   );
