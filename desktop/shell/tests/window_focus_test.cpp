@@ -246,13 +246,9 @@ TEST_F(FocusWindowTest, ClosingTheErrorBannerAndRemovingTheExamplesLeaveTheConte
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     window_.resize(width, height);
     ASSERT_TRUE(window_.wait_for("innerWidth " + std::string(width > 850 ? ">" : "<") + " 850")) << size;
-    // The navigation takes the focus once the window has laid itself out at its new size.
-    ASSERT_TRUE(window_.wait_for(
-        "(() => { const b = [...document.querySelectorAll('nav button')].find((e) => e.textContent.includes('Einstellungen'));"
-        " b?.focus({preventScroll: true}); return document.activeElement === b; })()"))
-        << size;
-    window_.press(kEnter);
-    ASSERT_TRUE(window_.wait_for("document.querySelector('.settings-page')"));
+    // Straight to the settings: in a narrow window the navigation lies in the closed menu.
+    window_.script("[...document.querySelectorAll('nav button')].find((e) => e.textContent.includes('Einstellungen')).click();");
+    ASSERT_TRUE(window_.wait_for("document.querySelector('.settings-page')")) << size;
     window_.script("window.scrollTo(0, (document.documentElement.scrollHeight - innerHeight) / 2);");
 
     // A refused save shows the frame's error above the content; the page stays scrolled below it.
