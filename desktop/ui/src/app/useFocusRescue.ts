@@ -83,7 +83,7 @@ export function useFocusRescue(busy: boolean) {
   // only while the action runs.
   useEffect(() => {
     onDisabledControl((place) => {
-      if (!place.el.isConnected || (deciding.current && !busyRef.current)) return false;
+      if (deciding.current && !busyRef.current) return false;
       lost.current = place;
       if (!deciding.current) setTimeout(() => check(false), 0);
       return true;

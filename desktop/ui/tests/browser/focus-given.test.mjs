@@ -25,7 +25,7 @@ import {
   showScreen,
   skipReason,
 } from "./session.mjs";
-import { focusStop, landing as landingOn, sweep } from "./focus.mjs";
+import { focusStop, focusWhereItLies, landing as landingOn, sweep } from "./focus.mjs";
 
 const missing = skipReason();
 
@@ -88,8 +88,6 @@ describe("the focus that the page gives", { skip: missing ?? false }, () => {
     const box = await locator.boundingBox();
     await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
   }
-  /** The focus given to `locator` where it lies, as Tab would leave it, without the browser's scroll. */
-  const focusWhereItLies = (locator) => locator.evaluate((el) => el.focus({ preventScroll: true }));
 
   test("the drawer opened from a row's cell or name and closed any way leaves the focus on that row's name, the list unmoved", async () => {
     await resizeWindow(page, 1280, 820);

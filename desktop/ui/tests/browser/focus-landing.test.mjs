@@ -11,7 +11,7 @@ import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { frames, loadData, openSession, resizeWindow, seedArticles, seedExamples, showScreen, skipReason } from "./session.mjs";
-import { landing } from "./focus.mjs";
+import { focusWhereItLies, landing } from "./focus.mjs";
 
 const missing = skipReason();
 
@@ -36,8 +36,6 @@ describe("the focus after an action that closes its layer", { skip: missing ?? f
     if (files) await rm(files, { recursive: true, force: true });
   });
 
-  /** The focus given to `locator` where it lies, as Tab would leave it, without the browser's scroll. */
-  const focusWhereItLies = (locator) => locator.evaluate((el) => el.focus({ preventScroll: true }));
   /** Scrolls the window so that `locator` lies with its bottom `above` px above the window's bottom. */
   const scrollToBottomOf = async (locator, above) => {
     await locator.evaluate((el, gap) => window.scrollBy(0, el.getBoundingClientRect().bottom - (innerHeight - gap)), above);

@@ -112,6 +112,9 @@ export async function sweep(page, where, key, stops, layer) {
   return { faults, names };
 }
 
+/** Gives the focus to `locator` where it lies, as Tab would leave it, without the browser's scroll. */
+export const focusWhereItLies = (locator) => locator.evaluate((el) => el.focus({ preventScroll: true }));
+
 /**
  * A landing: after `act` (which takes away the focused control with its action, or closes the
  * layer it opened), where the focus lies and how far the view moved. `anchor` selects elements
