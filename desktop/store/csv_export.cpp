@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <system_error>
+#include <unordered_map>
 
 #include "desktop/store/articles.hpp"
 #include "desktop/store/atomic_file.hpp"
@@ -59,11 +60,16 @@ void header(std::string& out, std::initializer_list<std::string_view> names) {
   for (std::string_view name : names) row.text(name);
 }
 
-const Sale* active_sale_of(const std::vector<Sale>& sales, std::string_view article_id) {
+// Each article's first "active" sale in the list's order, looked up once for
+// the whole table: a scan of every sale per article made the export grow with
+// the square of the book.
+std::unordered_map<std::string_view, const Sale*> active_sales_by_article(const std::vector<Sale>& sales) {
+  std::unordered_map<std::string_view, const Sale*> by_article;
+  by_article.reserve(sales.size());
   for (const Sale& s : sales) {
-    if (s.input.articleId == article_id && s.status == "active") return &s;
+    if (s.status == "active") by_article.try_emplace(s.input.articleId, &s);
   }
-  return nullptr;
+  return by_article;
 }
 
 // Sale amounts restored from a backup file are not range-checked, so the sum
@@ -110,9 +116,11 @@ std::string articles_csv(const std::vector<Article>& articles, const std::vector
                "Vorbereitung Cent", "Verpackung Cent", "Sonstige Artikelkosten Cent", "Verkauf Cent",
                "Käuferversand Cent", "Gebühren Cent", "Eigener Versand Cent", "Sonstige Verkaufskosten Cent",
                "Gewinn Cent", "Versanddatum", "Versanddienst", "Sendungsnummer"});
+  const auto active = active_sales_by_article(sales);
   for (const Article& a : articles) {
     const ArticleInput& in = a.input;
-    const Sale* sale = active_sale_of(sales, a.id);
+    auto found = active.find(a.id);
+    const Sale* sale = found == active.end() ? nullptr : found->second;
     CsvRow row(out);
     row.text(a.id).text(in.name).text(in.status).text(in.platform).text(in.category);
     row.cents(in.purchasePriceCents)

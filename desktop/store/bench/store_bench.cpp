@@ -47,6 +47,7 @@
 #include "desktop/store/backup.hpp"
 #include "desktop/store/bench/book.hpp"
 #include "desktop/store/bench/support.hpp"
+#include "desktop/store/csv_export.hpp"
 #include "desktop/store/database.hpp"
 #include "desktop/store/file_dialogs.hpp"
 #include "desktop/store/load_data.hpp"
@@ -258,6 +259,8 @@ struct BackupTimes {
   double file_mb = 0;
   double export_ms = 0;
   double preview_ms = 0;
+  double csv_mb = 0;
+  double csv_ms = 0;  // the articles table, beside the backup of the same book
 };
 
 BackupTimes bench_backup(Book& book, int runs) {
@@ -275,7 +278,13 @@ BackupTimes bench_backup(Book& book, int runs) {
       preview->expenses != n.expenses || preview->tasks != n.tasks) {
     die("the restore preview counted other records than the book holds");
   }
-  return BackupTimes{n.articles, static_cast<double>(fs::file_size(file)) / 1e6, export_ms, preview_ms};
+  fs::path csv = book.root / "Artikel.csv";
+  double csv_ms = median_ms(runs, [&] {
+    DbGuard db = must(lock_db(*book.state), "lock_db");
+    must_ok(export_articles_csv(*db, csv), "export_articles_csv");
+  });
+  return BackupTimes{n.articles, static_cast<double>(fs::file_size(file)) / 1e6, export_ms, preview_ms,
+                     static_cast<double>(fs::file_size(csv)) / 1e6, csv_ms};
 }
 
 void print_growth(const std::vector<BackupTimes>& rows, int runs) {
@@ -287,6 +296,15 @@ void print_growth(const std::vector<BackupTimes>& rows, int runs) {
     std::printf("  %8zu %9.1f %11.1f %11.1f %9.1fx %9.1fx %9.1fx\n", r.articles, r.file_mb, r.export_ms,
                 r.preview_ms, static_cast<double>(r.articles) / static_cast<double>(first.articles),
                 r.export_ms / first.export_ms, r.preview_ms / first.preview_ms);
+  }
+  // The articles CSV must grow with the book alone and never cost more than
+  // the backup of the same book, which writes far more.
+  std::printf("\nArticles CSV export by book size, beside the backup export (median of %d runs)\n", runs);
+  std::printf("  %8s %9s %9s %10s %10s %12s\n", "articles", "file MB", "csv ms", "size x", "csv x", "csv / backup");
+  for (const BackupTimes& r : rows) {
+    std::printf("  %8zu %9.1f %9.1f %9.1fx %9.1fx %11.2fx\n", r.articles, r.csv_mb, r.csv_ms,
+                static_cast<double>(r.articles) / static_cast<double>(first.articles), r.csv_ms / first.csv_ms,
+                r.csv_ms / r.export_ms);
   }
 }
 

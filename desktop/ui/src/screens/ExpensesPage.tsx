@@ -25,6 +25,7 @@ import {
   type ExpenseFormValues,
 } from "./operations/expenses";
 import { DeleteConfirm, Figure, RowActions } from "./operations/RowActions";
+import { OperationRows } from "./operations/OperationRows";
 import "../styles/operations.css";
 import { FormEnd } from "./operations/FormEnd";
 import { useFormError } from "./operations/useFormError";
@@ -218,9 +219,14 @@ export function ExpensesPage({ data, action, busy }: ExpensesPageProps) {
             body="Zusätzliche Betriebsausgaben erscheinen hier und fließen in dein Monatsergebnis ein."
           />
         ) : (
-          <div className="operation-rows">
-            {shown.map((expense) => (
-              <div key={expense.id} className="operation-row">
+          <OperationRows
+            items={shown}
+            label="Ausgabenbuch"
+            keep={[editing?.id ?? null, confirming]}
+            rowClass={() => "operation-row"}
+          >
+            {(expense) => (
+              <>
                 <div className="operation-text">
                   <strong>{expense.title}</strong>
                   <small>
@@ -231,6 +237,7 @@ export function ExpensesPage({ data, action, busy }: ExpensesPageProps) {
                 <span className="operation-amount mono">{formatMoney(expense.amountCents)}</span>
                 <RowActions
                   title={expense.title}
+                  focusKey={`expense-${expense.id}`}
                   onEdit={() => openForm(expense)}
                   onDelete={() => setConfirming(expense.id)}
                 />
@@ -242,9 +249,9 @@ export function ExpensesPage({ data, action, busy }: ExpensesPageProps) {
                     onConfirm={() => void remove(expense.id)}
                   />
                 )}
-              </div>
-            ))}
-          </div>
+              </>
+            )}
+          </OperationRows>
         )}
       </section>
 

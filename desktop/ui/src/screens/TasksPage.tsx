@@ -3,7 +3,7 @@
 // article. Every change goes through the frame's action wrapper; the form, the filter and an
 // open confirmation live only while the page is shown.
 
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useForm } from "react-hook-form";
 import { Check, Plus, Undo2 } from "lucide-react";
 import type { LoadDataResult, Task } from "../types";
@@ -16,6 +16,7 @@ import { formatDate } from "../lib/dates";
 import { useToday } from "../app/today";
 import { checkTaskForm, isOpenTask, isOverdue, shownTasks, taskFigures, type TaskFilter, type TaskFormValues } from "./operations/tasks";
 import { DeleteConfirm, Figure, RowActions } from "./operations/RowActions";
+import { OperationRows } from "./operations/OperationRows";
 import "../styles/operations.css";
 import { FormEnd } from "./operations/FormEnd";
 import { useFormError } from "./operations/useFormError";
@@ -31,6 +32,7 @@ export interface TasksPageProps {
 }
 
 const emptyForm = (): TaskFormValues => ({ title: "", articleId: "", dueAt: "", note: "" });
+const toggleKey = (id: string) => `task-toggle-${id}`;
 
 export function TasksPage({ data, action, busy, openArticle }: TasksPageProps) {
   const [editing, setEditing] = useState<Task | null>(null);
@@ -56,6 +58,16 @@ export function TasksPage({ data, action, busy, openArticle }: TasksPageProps) {
   const figures = useMemo(() => taskFigures(data.tasks, today), [data.tasks, today]);
   const shown = useMemo(() => shownTasks(data.tasks, filter), [data.tasks, filter]);
   const articles = articlesById(data.articles);
+  // One option per article: made once per data answer, so typing in the form does not redraw them.
+  const articleOptions = useMemo(
+    () =>
+      data.articles.map((a) => (
+        <option key={a.id} value={a.id}>
+          {a.name}
+        </option>
+      )),
+    [data.articles],
+  );
 
   const { formRef, remember, giveBack } = useFormOpener(formKey);
 
@@ -89,9 +101,11 @@ export function TasksPage({ data, action, busy, openArticle }: TasksPageProps) {
   };
 
   // A task ticked off leaves the list "Offen" with its toggle: the focus moves on to the toggle
-  // now in its place (the next task, or the last one), else to the filter.
+  // now in its place (the next task, or the last one), else to the filter. The list draws only the
+  // rows near the window, so the task to land on is named first, which keeps its row drawn.
   const listRef = useRef<HTMLElement>(null);
   const [leftAt, setLeftAt] = useState<{ id: string; index: number } | null>(null);
+  const [landing, setLanding] = useState<string | null>(null);
   const toggle = async (task: Task, index: number) => {
     const done = await (isOpenTask(task)
       ? action(() => backend.completeTask(task.id, true), "Aufgabe erledigt.")
@@ -101,13 +115,19 @@ export function TasksPage({ data, action, busy, openArticle }: TasksPageProps) {
   useEffect(() => {
     if (!leftAt) return;
     setLeftAt(null);
-    const list = listRef.current;
     // A task still listed keeps its own toggle; the frame gives the focus back to it.
-    if (!list || !focusLostOrIn() || shown.some((t) => t.id === leftAt.id)) return;
-    const toggles = list.querySelectorAll<HTMLElement>(".operation-toggle");
-    const next = toggles[Math.min(leftAt.index, toggles.length - 1)] ?? list.querySelector<HTMLElement>("select");
-    moveFocus(next);
+    if (!focusLostOrIn() || shown.some((t) => t.id === leftAt.id)) return;
+    const next = shown[Math.min(leftAt.index, shown.length - 1)];
+    if (next) setLanding(next.id);
+    else moveFocus(listRef.current?.querySelector<HTMLElement>("select"));
   }, [leftAt, shown]);
+  useLayoutEffect(() => {
+    if (!landing) return;
+    setLanding(null);
+    if (!focusLostOrIn()) return;
+    const toggleEl = listRef.current?.querySelector<HTMLElement>(`[data-focus-key="${CSS.escape(toggleKey(landing))}"]`);
+    moveFocus(toggleEl ?? listRef.current?.querySelector<HTMLElement>("select"));
+  }, [landing]);
 
   const remove = async (id: string) => {
     if (await action(() => backend.deleteTask(id), "Aufgabe gelöscht.")) setConfirming(null);
@@ -154,11 +174,7 @@ export function TasksPage({ data, action, busy, openArticle }: TasksPageProps) {
               <label htmlFor="task-article">Artikel</label>
               <select id="task-article" {...register("articleId")}>
                 <option value="">Kein Artikel</option>
-                {data.articles.map((a) => (
-                  <option key={a.id} value={a.id}>
-                    {a.name}
-                  </option>
-                ))}
+                {articleOptions}
               </select>
             </div>
             <div className="field">
@@ -203,16 +219,22 @@ export function TasksPage({ data, action, busy, openArticle }: TasksPageProps) {
             body="Neue Aufgaben kannst du mit einem Artikel und Termin verbinden."
           />
         ) : (
-          <div className="operation-rows">
-            {shown.map((task, index) => {
+          <OperationRows
+            items={shown}
+            label="Arbeitsliste"
+            keep={[editing?.id ?? null, confirming, landing]}
+            rowClass={(task) => (isOpenTask(task) ? "operation-row" : "operation-row operation-done")}
+          >
+            {(task, index) => {
               const done = !isOpenTask(task);
               const articleName = task.articleId !== "" ? articles.get(task.articleId)?.name : undefined;
               return (
-                <div key={task.id} className={done ? "operation-row operation-done" : "operation-row"}>
+                <>
                   <button
                     type="button"
                     className="operation-toggle"
                     aria-label={done ? "Wieder öffnen" : "Als erledigt markieren"}
+                    data-focus-key={toggleKey(task.id)}
                     disabled={busy}
                     onClick={() => void toggle(task, index)}
                   >
@@ -238,6 +260,7 @@ export function TasksPage({ data, action, busy, openArticle }: TasksPageProps) {
                   {isOverdue(task, today) && <span className="operation-overdue">Überfällig</span>}
                   <RowActions
                     title={task.title}
+                    focusKey={`task-${task.id}`}
                     onEdit={() => openForm(task)}
                     onDelete={() => setConfirming(task.id)}
                   />
@@ -249,10 +272,10 @@ export function TasksPage({ data, action, busy, openArticle }: TasksPageProps) {
                       onConfirm={() => void remove(task.id)}
                     />
                   )}
-                </div>
+                </>
               );
-            })}
-          </div>
+            }}
+          </OperationRows>
         )}
       </section>
     </section>

@@ -4,13 +4,33 @@
 import { Pencil, Trash2 } from "lucide-react";
 import { Confirmation } from "../../components/Confirmation";
 
-export function RowActions({ title, onEdit, onDelete }: { title: string; onEdit: () => void; onDelete: () => void }) {
+interface RowActionsProps {
+  title: string;
+  /** Names the buttons, so that a focus given back finds them when their row was drawn anew. */
+  focusKey: string;
+  onEdit: () => void;
+  onDelete: () => void;
+}
+
+export function RowActions({ title, focusKey, onEdit, onDelete }: RowActionsProps) {
   return (
     <div className="operation-row-actions">
-      <button type="button" className="icon-button" aria-label={`${title} bearbeiten`} onClick={onEdit}>
+      <button
+        type="button"
+        className="icon-button"
+        aria-label={`${title} bearbeiten`}
+        data-focus-key={`${focusKey}-edit`}
+        onClick={onEdit}
+      >
         <Pencil size={16} aria-hidden="true" />
       </button>
-      <button type="button" className="icon-button" aria-label={`${title} löschen`} onClick={onDelete}>
+      <button
+        type="button"
+        className="icon-button"
+        aria-label={`${title} löschen`}
+        data-focus-key={`${focusKey}-delete`}
+        onClick={onDelete}
+      >
         <Trash2 size={16} aria-hidden="true" />
       </button>
     </div>
