@@ -3,7 +3,7 @@
 // document is its margin; empty gaps above, between and below the drawn rows hold the height of
 // the others. The row holding the keyboard focus and the rows a caller names (the one a form or a
 // drawer was opened from, the one asking a question) stay drawn wherever the window is, so the
-// focus never falls to the document and always has its way back.
+// focus never falls to the document for want of its row and always has its way back.
 
 import { useCallback, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type FocusEvent } from "react";
 import { defaultRangeExtractor, measureElement, useWindowVirtualizer, type Range } from "@tanstack/react-virtual";
@@ -80,9 +80,12 @@ export function useWindowedRows<T, E extends HTMLElement>({ items, keyOf, keep, 
   const listEnd = listTop + virtualizer.getTotalSize();
   if (listEnd > drawnTo) slots.push({ kind: "gap", key: "gap-end", height: listEnd - drawnTo });
 
-  /** For the list box: the focus leaving the list lets its row go. */
+  /** For the list box: the focus moving on to a control outside the list lets its row go. A focus
+   *  that falls to the document (its control disabled while its action runs) keeps the row drawn,
+   *  wherever the action moves it, so that the focus can be given back to it. */
   const onBlur = useCallback((event: FocusEvent<HTMLElement>) => {
-    if (!event.currentTarget.contains(event.relatedTarget as Node | null)) setFocusedKey(null);
+    const next = event.relatedTarget as Node | null;
+    if (next !== null && !event.currentTarget.contains(next)) setFocusedKey(null);
   }, []);
 
   return { listRef, slots, measure: virtualizer.measureElement, noteFocus: setFocusedKey, onBlur };

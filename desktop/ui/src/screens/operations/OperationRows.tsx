@@ -7,8 +7,9 @@
 import type { ReactNode } from "react";
 import { GAP_STYLE, useWindowedRows } from "../../lib/windowedRows";
 
-/** The height of a row before it is measured: title and detail line with the row's padding. */
-export const OPERATION_ROW_ESTIMATE = 60;
+/** The height of a row before it is measured: title and detail line with the row's padding and
+ *  its top line, as a row that does not wrap is drawn. */
+export const OPERATION_ROW_ESTIMATE = 61;
 
 interface OperationRowsProps<T extends { id: string }> {
   items: readonly T[];
