@@ -2,9 +2,15 @@
 // overview shows its figures, the switch to the articles, a pasted search until
 // its count shows, clearing it, an edit from Save until the list shows it, and
 // the memory of the program with its web view processes while the articles are
-// open. Each figure is printed for both books with its ratio to the small one,
-// then where a reload's time goes and the least an edit can take while every
-// action reloads the whole book.
+// open; then, each from the overview, the switches to "Betriebsausgaben" and to
+// "Aufgaben" until the screen shows its list and the book's count, an expense
+// saved until the list and its count show it, and a task marked done until the
+// figures "Erledigt" and "Offen" show it. Each figure is printed for both books
+// with its ratio to the small one, then where a reload's time goes and the
+// least an edit can take while every action reloads the whole book, and, on
+// the large book, each switch against the switch to the articles (target: at
+// most 1.5x) and the expense and the task against the article edit (at most
+// 1.2x): screens and actions alike on the same book, so they should cost alike.
 //
 // Both books come in through the program's own restore: a book like the store
 // bench's is written into a scratch database, exported as a backup file, and
@@ -12,7 +18,10 @@
 // folder of its own. The program's test build (the same program with the
 // WebDriver hook) then runs under WebKitWebDriver (start the bench inside a
 // display, e.g. xvfb-run), and every time is taken in the page from the action
-// until the result has been drawn.
+// until the result has been drawn. The counts the page must show are read from
+// the restored book in this process before each session, and what a session
+// wrote (the expense, the task done) is taken back after it, so that every
+// session starts from the same book.
 //
 // Arguments: --articles N (the large book, default 10000; the small one has
 // 10), --runs R (median of R sessions per book, default 1). Exits with 1 when
@@ -29,6 +38,10 @@
 // JSON.parse 0.15-0.2 s. Since every action reloads the whole book, an edit of
 // the large book cannot take less than the small book's edit plus the core's
 // load_data and the parse: 507 ms (3.3x) in the run above.
+// The later figures, with the current page (windowed lists), median of 3:
+// Overview -> Betriebsausgaben 91 / 163 ms (1.1x the switch to the articles),
+// Overview -> Aufgaben 91 / 173 ms (1.15x), an expense saved 138 / 1078 ms
+// (1.05x the article edit), a task done 93 / 913 ms (0.89x).
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <netinet/in.h>
@@ -43,7 +56,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -59,6 +74,9 @@
 #include "desktop/store/bench/book.hpp"
 #include "desktop/store/bench/support.hpp"
 #include "desktop/store/database.hpp"
+#include "desktop/store/expenses.hpp"
+#include "desktop/store/load_data.hpp"
+#include "desktop/store/tasks.hpp"
 
 namespace quorvel::bench {
 namespace {
@@ -115,6 +133,49 @@ double core_load_ms(const fs::path& home) {
     std::optional<commands::Answer> answer = commands::dispatch_command(env, call);
     if (!answer || !answer->ok) die("load_data: " + (answer ? answer->text : std::string("unknown command")));
   });
+}
+
+// What the screens of a book must show, read from the restored book itself so
+// that the page is judged against what the book holds, not against what the
+// book was meant to hold.
+struct BookCounts {
+  std::size_t articles = 0;
+  std::size_t expenses = 0;
+  std::size_t tasks = 0;
+  std::size_t open_tasks = 0;
+  std::size_t done_tasks = 0;
+  std::set<std::string> expense_ids;
+  std::set<std::string> open_task_ids;
+};
+
+BookCounts count_book(const fs::path& home) {
+  setenv("LOCALAPPDATA", home.c_str(), 1);
+  AppState state(must(open_database(), "open_database"));
+  LoadDataResult data = must(load_data(state), "load_data");
+  BookCounts c;
+  c.articles = data.articles.size();
+  c.expenses = data.expenses.size();
+  c.tasks = data.tasks.size();
+  for (const Expense& e : data.expenses) c.expense_ids.insert(e.id);
+  for (const Task& t : data.tasks)
+    if (t.completedAt.empty()) c.open_task_ids.insert(t.id);
+  c.open_tasks = c.open_task_ids.size();
+  c.done_tasks = c.tasks - c.open_tasks;
+  return c;
+}
+
+// Takes back what a session wrote besides the article's new name: the tasks it
+// marked done are opened again and the expenses it saved are deleted, so that
+// the next session finds the same counts and still an open task to mark done.
+void take_back_session(const fs::path& home, const BookCounts& before) {
+  setenv("LOCALAPPDATA", home.c_str(), 1);
+  AppState state(must(open_database(), "open_database"));
+  LoadDataResult data = must(load_data(state), "load_data");
+  for (const Expense& e : data.expenses)
+    if (!before.expense_ids.contains(e.id)) must_ok(delete_expense(state, e.id), "delete_expense");
+  for (const Task& t : data.tasks)
+    if (!t.completedAt.empty() && before.open_task_ids.contains(t.id))
+      must(complete_task(state, t.id, false), "complete_task");
 }
 
 // ---------------------------------------------------------------- WebDriver
@@ -178,11 +239,32 @@ class Session {
 constexpr const char* kHelpers = R"JS(
 const done = arguments[arguments.length - 1];
 const drawn = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-const until = (test) => new Promise((resolve) => {
-  const check = () => (test() ? resolve() : setTimeout(check, 2));
+// A test that throws ends the step at once with its message instead of
+// leaving it to the step's time-out.
+const until = (test) => new Promise((resolve, reject) => {
+  const check = () => {
+    try {
+      if (test()) resolve();
+      else setTimeout(check, 2);
+    } catch (e) {
+      reject(e);
+    }
+  };
   check();
 });
 const count = () => (document.querySelector(".table-toolbar .result-count") || {}).textContent || "";
+const navButton = (name) => [...document.querySelectorAll('nav[aria-label="Hauptnavigation"] button')]
+  .find((b) => b.textContent.trim() === name);
+const heading = () => ((document.querySelector("main h1") || {}).textContent || "").trim();
+// The value of the screen's figure with this label, digits only, so that a
+// thousands separator in the shown number does not matter.
+const figure = (label) => {
+  const metric = [...document.querySelectorAll(".metric")]
+    .find((m) => ((m.querySelector(".metric-label") || {}).textContent || "").trim() === label);
+  const value = metric && metric.querySelector(".metric-value");
+  return value ? value.textContent.replace(/[^0-9]/g, "") : "";
+};
+const operationRows = () => [...document.querySelectorAll(".operation-list .operation-row")];
 const setInput = (input, value) => {
   Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, value);
   input.dispatchEvent(new Event("input", { bubbles: true }));
@@ -259,13 +341,42 @@ struct Figures {
   double clear_ms = 0;
   double edit_ms = 0;
   double memory_mb = 0;
+  // The screens of the expenses and the tasks, each reached from the overview,
+  // and one change on each.
+  double to_expenses_ms = 0;
+  double to_tasks_ms = 0;
+  double expense_save_ms = 0;
+  double task_done_ms = 0;
   // Where a reload's time goes: load_data from the call until its answer text
   // is in the page, and parsing that text.
   double channel_ms = 0;
   double parse_ms = 0;
 };
 
-Figures measure(const fs::path& home, std::size_t articles, int run) {
+// Every figure, for picking them one by one; the assertion below fails when a
+// member is added to Figures but not here.
+constexpr double Figures::*kEveryFigure[] = {
+    &Figures::startup_ms,      &Figures::to_articles_ms, &Figures::search_ms,      &Figures::clear_ms,
+    &Figures::edit_ms,         &Figures::memory_mb,      &Figures::to_expenses_ms, &Figures::to_tasks_ms,
+    &Figures::expense_save_ms, &Figures::task_done_ms,   &Figures::channel_ms,     &Figures::parse_ms};
+static_assert(sizeof(Figures) == std::size(kEveryFigure) * sizeof(double), "a figure is missing in kEveryFigure");
+
+// Clicks the navigation entry and waits, untimed, until the screen is drawn.
+void open_screen(Session& s, const char* name, const std::string& shown) {
+  timed_step(s, "return timed(() => navButton(" + json_text(name) + ").click(), () => " + shown + ");");
+}
+
+// The overview with its figures: where every timed switch starts.
+constexpr const char* kOverviewShown = "!!document.querySelector('.overview-page .metric-value')";
+
+// A screen of the expenses or the tasks has drawn its list: its heading, at
+// least one row, and the figure with the count the book holds.
+std::string operations_shown(const char* title, const char* label, std::size_t n) {
+  return "heading() === " + json_text(title) + " && operationRows().length > 0 && figure(" + json_text(label) +
+         ") === " + json_text(std::to_string(n));
+}
+
+Figures measure(const fs::path& home, std::size_t articles, int run, const BookCounts& book) {
   Figures f;
   Session s(home);
   auto start = Clock::now();
@@ -280,6 +391,7 @@ Figures measure(const fs::path& home, std::size_t articles, int run) {
   wait_for(s, "true");  // the frame that draws the figures
   f.startup_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 
+  // From the overview that the start-up ended on, as the later switches.
   const std::string total = std::to_string(articles) + " Treffer";
   f.to_articles_ms = timed_step(
       s, "return timed(() => [...document.querySelectorAll('nav[aria-label=\"Hauptnavigation\"] button')]"
@@ -329,6 +441,52 @@ Figures measure(const fs::path& home, std::size_t articles, int run) {
   f.channel_ms = number(reload.as_array()[0]);
   f.parse_ms = number(reload.as_array()[1]);
   if (number(reload.as_array()[2]) != static_cast<double>(articles)) die("load_data answered another book");
+
+  // The two switches first, before the book changes, each from the overview
+  // as the switch to the articles above.
+  const std::string expenses_shown = operations_shown("Betriebsausgaben", "Einträge", book.expenses);
+  const std::string tasks_shown = operations_shown("Aufgaben", "Offen", book.open_tasks);
+  open_screen(s, "Übersicht", kOverviewShown);
+  f.to_expenses_ms = timed_step(
+      s, "return timed(() => navButton('Betriebsausgaben').click(), () => " + expenses_shown + ");");
+  open_screen(s, "Übersicht", kOverviewShown);
+  f.to_tasks_ms = timed_step(s, "return timed(() => navButton('Aufgaben').click(), () => " + tasks_shown + ");");
+
+  // An expense: the form opened from the heading and filled in untimed; timed
+  // from Speichern until the form is gone, the count has grown by one and the
+  // new row is drawn (a new expense bears today's date, and the list shows the
+  // latest first). A form error ends the step instead of waiting for it.
+  std::string title = "Gemessen im Lauf " + std::to_string(run);
+  open_screen(s, "Betriebsausgaben", expenses_shown);
+  wait_for(s, "(() => { const b = [...document.querySelectorAll('main .page-heading button')]"
+              ".find((x) => x.textContent.trim() === 'Ausgabe erfassen'); if (b) b.click(); return !!b; })()");
+  wait_for(s, "!!document.querySelector('form.operation-form #expense-title') && "
+              "!!document.querySelector('form.operation-form #expense-amount')");
+  f.expense_save_ms = timed_step(
+      s, "setInput(document.getElementById('expense-title'), " + json_text(title) + ");"
+         "setInput(document.getElementById('expense-amount'), '12,34');"
+         "await drawn();"
+         "const save = document.querySelector('form.operation-form button[type=\"submit\"]');"
+         "if (!save || save.textContent.trim() !== 'Speichern' || save.disabled) return 'no Speichern to press';"
+         "return timed(() => save.click(), () => {"
+         "  const error = document.querySelector('form.operation-form .field-error');"
+         "  if (error) throw new Error('the expense form refused: ' + error.textContent);"
+         "  return !document.querySelector('form.operation-form') && figure('Einträge') === " +
+         json_text(std::to_string(book.expenses + 1)) + " && operationRows().some((r) => r.textContent.includes(" +
+         json_text(title) + "));"
+         "});");
+
+  // A task: the first open one's toggle, once it takes clicks (the screen
+  // disables it while an action runs); timed until both figures moved by one.
+  open_screen(s, "Aufgaben", tasks_shown);
+  const char* first_toggle = "document.querySelector('.operation-list .operation-row .operation-toggle')";
+  wait_for(s, std::string("(() => { const t = ") + first_toggle +
+                  "; return !!t && !t.disabled && t.getAttribute('aria-label') === 'Als erledigt markieren'; })()");
+  f.task_done_ms = timed_step(
+      s, std::string("const toggle = ") + first_toggle + ";"
+         "return timed(() => toggle.click(), () => figure('Erledigt') === " +
+         json_text(std::to_string(book.done_tasks + 1)) + " && figure('Offen') === " +
+         json_text(std::to_string(book.open_tasks - 1)) + ");");
   return f;
 }
 
@@ -338,14 +496,13 @@ double median(std::vector<double> v) {
 }
 
 Figures median_of(const std::vector<Figures>& runs) {
-  auto pick = [&](double Figures::*m) {
+  Figures m;
+  for (double Figures::*member : kEveryFigure) {
     std::vector<double> v;
-    for (const Figures& f : runs) v.push_back(f.*m);
-    return median(v);
-  };
-  return Figures{pick(&Figures::startup_ms), pick(&Figures::to_articles_ms), pick(&Figures::search_ms),
-                 pick(&Figures::clear_ms),   pick(&Figures::edit_ms),        pick(&Figures::memory_mb),
-                 pick(&Figures::channel_ms), pick(&Figures::parse_ms)};
+    for (const Figures& f : runs) v.push_back(f.*member);
+    m.*member = median(v);
+  }
+  return m;
 }
 
 struct Options {
@@ -383,12 +540,27 @@ int main(int argc, char** argv) {
     std::size_t articles = sizes[b];
     auto start = Clock::now();
     fs::path home = restore_book(temp, articles, write_backup(temp, articles));
-    std::printf("Book of %zu articles restored from its backup in %.0f ms\n", articles,
-                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    double restore_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    // The restored book must carry the book's expenses and tasks, and an open
+    // task for the task step.
+    BookCounts book = count_book(home);
+    BookSize meant = book_of(articles);
+    if (book.articles != meant.articles || book.expenses != meant.expenses || book.tasks != meant.tasks)
+      die("the restored book of " + std::to_string(articles) + " articles holds " + std::to_string(book.articles) +
+          " articles, " + std::to_string(book.expenses) + " expenses and " + std::to_string(book.tasks) +
+          " tasks instead of " + std::to_string(meant.articles) + ", " + std::to_string(meant.expenses) + " and " +
+          std::to_string(meant.tasks));
+    if (book.open_tasks == 0) die("the book of " + std::to_string(articles) + " articles has no open task");
+    std::printf("Book of %zu articles, %zu expenses, %zu task%s (%zu open) restored from its backup in %.0f ms\n",
+                book.articles, book.expenses, book.tasks, book.tasks == 1 ? "" : "s", book.open_tasks, restore_ms);
     std::fflush(stdout);
     core_ms[b] = core_load_ms(home);
     std::vector<Figures> runs;
-    for (int r = 0; r < options.runs; ++r) runs.push_back(measure(home, articles, r));
+    for (int r = 0; r < options.runs; ++r) {
+      BookCounts before = count_book(home);
+      runs.push_back(measure(home, articles, r, before));
+      take_back_session(home, before);
+    }
     figures[b] = median_of(runs);
   }
 
@@ -407,6 +579,10 @@ int main(int argc, char** argv) {
   row("clear the search", &Figures::clear_ms, "ms");
   row("edit one article: Save until the list shows it", &Figures::edit_ms, "ms");
   row("memory (RSS), program and web view, Articles open", &Figures::memory_mb, "MB");
+  row("Overview -> Betriebsausgaben", &Figures::to_expenses_ms, "ms");
+  row("Overview -> Aufgaben", &Figures::to_tasks_ms, "ms");
+  row("save an expense: Speichern until the list shows it", &Figures::expense_save_ms, "ms");
+  row("mark a task done until its figures show it", &Figures::task_done_ms, "ms");
   std::printf("  where a reload goes:\n");
   row("  load_data until its answer text is in the page", &Figures::channel_ms, "ms");
   row("  JSON.parse of the answer in the page", &Figures::parse_ms, "ms");
@@ -416,6 +592,19 @@ int main(int argc, char** argv) {
   // its answer, even if the answer crossed into the page for free.
   line("least an edit can take while it reloads the book", figures[0].edit_ms,
        figures[0].edit_ms + core_ms[1] + figures[1].parse_ms);
+
+  // On the large book, its other screens and changes against the articles'
+  // own: the same book behind each, so none should cost much more.
+  const Figures& large = figures[1];
+  std::printf("\nOn the book of %zu articles, against its own switch to the articles and article edit\n", sizes[1]);
+  auto against = [](const char* what, double ratio, double target) {
+    std::printf("  ratio %s: %.2fx (target: at most %.1fx) %s\n", what, ratio, target,
+                ratio <= target ? "met" : "MISSED");
+  };
+  against("Overview -> Betriebsausgaben / Overview -> Articles", large.to_expenses_ms / large.to_articles_ms, 1.5);
+  against("Overview -> Aufgaben / Overview -> Articles", large.to_tasks_ms / large.to_articles_ms, 1.5);
+  against("expense saved / article edit", large.expense_save_ms / large.edit_ms, 1.2);
+  against("task marked done / article edit", large.task_done_ms / large.edit_ms, 1.2);
 
   std::error_code ec;
   fs::remove_all(temp, ec);
