@@ -24,8 +24,10 @@
 // session starts from the same book.
 //
 // Arguments: --articles N (the large book, default 10000; the small one has
-// 10), --runs R (median of R sessions per book, default 1). Exits with 1 when
-// a step fails or shows other counts than the book holds.
+// 10), --runs R (median of R sessions per book, default 1), --window WxH (the
+// window's outer size after the start-up, e.g. 700x600, its smallest, where
+// the navigation lies in the menu, which is opened before each switch). Exits
+// with 1 when a step fails or shows other counts than the book holds.
 //
 // Measured on the development machine (8 cores shared with other work;
 // RelWithDebInfo, median of 5 sessions), 10 / 10,000 articles: start-up
@@ -226,6 +228,13 @@ class Session {
     return *parsed->find("value");
   }
 
+  // Sets the window's outer size.
+  void resize(int width, int height) {
+    std::string rect = R"({"width":)" + std::to_string(width) + R"(,"height":)" + std::to_string(height) + "}";
+    HttpAnswer a = http("POST", base_ + "/session/" + id_ + "/window/rect", rect, 30);
+    if (a.status != 200) die("the window was not resized: " + a.body);
+  }
+
   pid_t driver() const { return driver_; }
 
  private:
@@ -253,6 +262,14 @@ const until = (test) => new Promise((resolve, reject) => {
   check();
 });
 const count = () => (document.querySelector(".table-toolbar .result-count") || {}).textContent || "";
+// In a narrow window the navigation lies in the closed menu: opened first, as
+// the user would, and ready once the sidebar has slid in.
+const menuReady = () => {
+  const menu = document.querySelector("button.mobile-menu");
+  if (!menu || getComputedStyle(menu).display === "none") return true;
+  if (menu.getAttribute("aria-expanded") !== "true") menu.click();
+  return document.querySelector(".sidebar").getBoundingClientRect().x === 0;
+};
 const navButton = (name) => [...document.querySelectorAll('nav[aria-label="Hauptnavigation"] button')]
   .find((b) => b.textContent.trim() === name);
 const heading = () => ((document.querySelector("main h1") || {}).textContent || "").trim();
@@ -363,6 +380,7 @@ static_assert(sizeof(Figures) == std::size(kEveryFigure) * sizeof(double), "a fi
 
 // Clicks the navigation entry and waits, untimed, until the screen is drawn.
 void open_screen(Session& s, const char* name, const std::string& shown) {
+  wait_for(s, "menuReady()");
   timed_step(s, "return timed(() => navButton(" + json_text(name) + ").click(), () => " + shown + ");");
 }
 
@@ -376,7 +394,7 @@ std::string operations_shown(const char* title, const char* label, std::size_t n
          ") === " + json_text(std::to_string(n));
 }
 
-Figures measure(const fs::path& home, std::size_t articles, int run, const BookCounts& book) {
+Figures measure(const fs::path& home, std::size_t articles, int run, const BookCounts& book, int width, int height) {
   Figures f;
   Session s(home);
   auto start = Clock::now();
@@ -390,9 +408,14 @@ Figures measure(const fs::path& home, std::size_t articles, int run, const BookC
   }
   wait_for(s, "true");  // the frame that draws the figures
   f.startup_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  if (width > 0) {
+    s.resize(width, height);
+    wait_for(s, "innerWidth <= " + std::to_string(width) + " && innerHeight <= " + std::to_string(height));
+  }
 
   // From the overview that the start-up ended on, as the later switches.
   const std::string total = std::to_string(articles) + " Treffer";
+  wait_for(s, "menuReady()");
   f.to_articles_ms = timed_step(
       s, "return timed(() => [...document.querySelectorAll('nav[aria-label=\"Hauptnavigation\"] button')]"
          ".find((b) => b.textContent.trim() === 'Artikel').click(),"
@@ -447,9 +470,11 @@ Figures measure(const fs::path& home, std::size_t articles, int run, const BookC
   const std::string expenses_shown = operations_shown("Betriebsausgaben", "Einträge", book.expenses);
   const std::string tasks_shown = operations_shown("Aufgaben", "Offen", book.open_tasks);
   open_screen(s, "Übersicht", kOverviewShown);
+  wait_for(s, "menuReady()");
   f.to_expenses_ms = timed_step(
       s, "return timed(() => navButton('Betriebsausgaben').click(), () => " + expenses_shown + ");");
   open_screen(s, "Übersicht", kOverviewShown);
+  wait_for(s, "menuReady()");
   f.to_tasks_ms = timed_step(s, "return timed(() => navButton('Aufgaben').click(), () => " + tasks_shown + ");");
 
   // An expense: the form opened from the heading and filled in untimed; timed
@@ -508,13 +533,20 @@ Figures median_of(const std::vector<Figures>& runs) {
 struct Options {
   std::size_t articles = 10'000;
   int runs = 1;
+  // The window's outer size after the start-up; 0 keeps the program's own.
+  int width = 0;
+  int height = 0;
 };
 
 Options parse_options(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
-    if (!read_size_option(argc, argv, i, o.articles, o.runs, 100))
-      die("usage: window_bench [--articles N] [--runs R]");
+    if (std::string_view(argv[i]) == "--window" && i + 1 < argc) {
+      if (std::sscanf(argv[++i], "%dx%d", &o.width, &o.height) != 2 || o.width < 300 || o.height < 300)
+        die("--window takes a size such as 700x600");
+    } else if (!read_size_option(argc, argv, i, o.articles, o.runs, 100)) {
+      die("usage: window_bench [--articles N] [--runs R] [--window WxH]");
+    }
   }
   return o;
 }
@@ -558,13 +590,16 @@ int main(int argc, char** argv) {
     std::vector<Figures> runs;
     for (int r = 0; r < options.runs; ++r) {
       BookCounts before = count_book(home);
-      runs.push_back(measure(home, articles, r, before));
+      runs.push_back(measure(home, articles, r, before, options.width, options.height));
       take_back_session(home, before);
     }
     figures[b] = median_of(runs);
   }
 
-  std::printf("\nThe window, median of %d session(s) per book\n", options.runs);
+  std::printf("\nThe window%s, median of %d session(s) per book\n",
+              options.width > 0 ? (" at " + std::to_string(options.width) + "x" + std::to_string(options.height)).c_str()
+                                : "",
+              options.runs);
   std::printf("  %-52s %12s %12s %8s\n", "", (std::to_string(sizes[0]) + " art.").c_str(),
               (std::to_string(sizes[1]) + " art.").c_str(), "ratio");
   auto line = [](const char* what, double small, double large, const char* unit = "ms") {
