@@ -92,7 +92,13 @@ describe("a refused inline save stays in sight", { skip: missing ?? false }, () 
         }
         await page.getByRole("navigation").getByRole("button", { name: form.screen }).click();
 
-        // Scroll down to the last row and open it in the form.
+        // Scroll down to the last row and open it in the form. The list draws only the rows near
+        // the window, so the last one is there once the window has reached the list's end.
+        await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+        await page.waitForFunction(() => {
+          const row = [...document.querySelectorAll(".operation-row")].at(-1);
+          return row !== undefined && row.getAttribute("aria-posinset") === row.getAttribute("aria-setsize");
+        });
         const last = page.locator(".operation-row").last();
         await last.scrollIntoViewIfNeeded();
         assert.match(await last.innerText(), new RegExp(title));
