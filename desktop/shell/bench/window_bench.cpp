@@ -40,10 +40,13 @@
 // JSON.parse 0.15-0.2 s. Since every action reloads the whole book, an edit of
 // the large book cannot take less than the small book's edit plus the core's
 // load_data and the parse: 507 ms (3.3x) in the run above.
-// The later figures, with the current page (windowed lists), median of 3:
-// Overview -> Betriebsausgaben 91 / 163 ms (1.1x the switch to the articles),
-// Overview -> Aufgaben 91 / 173 ms (1.15x), an expense saved 138 / 1078 ms
-// (1.05x the article edit), a task done 93 / 913 ms (0.89x).
+// The expenses and tasks figures, median of 3, 10 / 10,000 articles, against
+// the large book's switch to the articles and its article edit: Overview ->
+// Betriebsausgaben 84 / 115 ms (0.75x), Overview -> Aufgaben 82 / 123 ms
+// (0.80x), an expense saved 89 / 740 ms (0.86x), a task done 72 / 691 ms
+// (0.80x); at 700x600: 0.45x, 0.50x, 0.98x, 0.96x. While both lists drew every
+// entry, in the same run: 2162 ms (8.75x), 708 ms (2.87x), 0.82x, 0.69x; at
+// 700x600: 7.59x, 2.14x, 1.33x, 1.19x.
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <netinet/in.h>

@@ -28,6 +28,11 @@
 //   10,000: 568-712 / 51-87 (23.7 MB file); export 6-10x and preview 7-20x
 //   for 10x the book: linear, the small book's times being mostly the file
 //   sync and the noise.
+// Articles CSV (--articles 40000, median of 3), csv ms and its share of the
+// backup export of the same book: 4,000: 33 (0.42x)  10,000: 92 (0.40x)
+//   20,000: 171 (0.32x)  40,000: 340 (0.26x), 3.7x for 4x the book. While each
+//   article's sale was looked up by scanning every sale: 56, 297, 1,213 and
+//   5,401 ms, 18x for 4x the book and 4x the backup at 40,000.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
