@@ -381,11 +381,15 @@ constexpr double Figures::*kEveryFigure[] = {
     &Figures::expense_save_ms, &Figures::task_done_ms,   &Figures::channel_ms,     &Figures::parse_ms};
 static_assert(sizeof(Figures) == std::size(kEveryFigure) * sizeof(double), "a figure is missing in kEveryFigure");
 
-// Clicks the navigation entry and waits, untimed, until the screen is drawn.
-void open_screen(Session& s, const char* name, const std::string& shown) {
+// Clicks the navigation entry (the menu opened first, untimed, where the
+// navigation lies in it) and answers the time until the screen is drawn.
+double switch_to(Session& s, const char* name, const std::string& shown) {
   wait_for(s, "menuReady()");
-  timed_step(s, "return timed(() => navButton(" + json_text(name) + ").click(), () => " + shown + ");");
+  return timed_step(s, "return timed(() => navButton(" + json_text(name) + ").click(), () => " + shown + ");");
 }
+
+// The same, for a screen reached on the way to a timed step.
+void open_screen(Session& s, const char* name, const std::string& shown) { switch_to(s, name, shown); }
 
 // The overview with its figures: where every timed switch starts.
 constexpr const char* kOverviewShown = "!!document.querySelector('.overview-page .metric-value')";
@@ -418,11 +422,8 @@ Figures measure(const fs::path& home, std::size_t articles, int run, const BookC
 
   // From the overview that the start-up ended on, as the later switches.
   const std::string total = std::to_string(articles) + " Treffer";
-  wait_for(s, "menuReady()");
-  f.to_articles_ms = timed_step(
-      s, "return timed(() => [...document.querySelectorAll('nav[aria-label=\"Hauptnavigation\"] button')]"
-         ".find((b) => b.textContent.trim() === 'Artikel').click(),"
-         "() => count() === " + json_text(total) + " && document.querySelector('.article-table tbody tr'));");
+  f.to_articles_ms = switch_to(
+      s, "Artikel", "count() === " + json_text(total) + " && document.querySelector('.article-table tbody tr')");
 
   // The store bench's book numbers its SKUs from KV-100000: one hit in any book.
   f.search_ms = timed_step(
@@ -473,12 +474,9 @@ Figures measure(const fs::path& home, std::size_t articles, int run, const BookC
   const std::string expenses_shown = operations_shown("Betriebsausgaben", "Einträge", book.expenses);
   const std::string tasks_shown = operations_shown("Aufgaben", "Offen", book.open_tasks);
   open_screen(s, "Übersicht", kOverviewShown);
-  wait_for(s, "menuReady()");
-  f.to_expenses_ms = timed_step(
-      s, "return timed(() => navButton('Betriebsausgaben').click(), () => " + expenses_shown + ");");
+  f.to_expenses_ms = switch_to(s, "Betriebsausgaben", expenses_shown);
   open_screen(s, "Übersicht", kOverviewShown);
-  wait_for(s, "menuReady()");
-  f.to_tasks_ms = timed_step(s, "return timed(() => navButton('Aufgaben').click(), () => " + tasks_shown + ");");
+  f.to_tasks_ms = switch_to(s, "Aufgaben", tasks_shown);
 
   // An expense: the form opened from the heading and filled in untimed; timed
   // from Speichern until the form is gone, the count has grown by one and the

@@ -223,7 +223,6 @@ export function ExpensesPage({ data, action, busy }: ExpensesPageProps) {
             items={shown}
             label="Ausgabenbuch"
             keep={[editing?.id ?? null, confirming]}
-            rowClass={() => "operation-row"}
           >
             {(expense) => (
               <>

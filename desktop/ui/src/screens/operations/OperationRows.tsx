@@ -16,13 +16,15 @@ interface OperationRowsProps<T extends { id: string }> {
   /** The list's name for assistive technology. */
   label: string;
   keep: readonly (string | null)[];
-  rowClass: (item: T) => string;
+  /** The row's classes; "operation-row" unless given. */
+  rowClass?: (item: T) => string;
   children: (item: T, index: number) => ReactNode;
 }
 
 const idOf = (item: { id: string }) => item.id;
+const plainRow = () => "operation-row";
 
-export function OperationRows<T extends { id: string }>({ items, label, keep, rowClass, children }: OperationRowsProps<T>) {
+export function OperationRows<T extends { id: string }>({ items, label, keep, rowClass = plainRow, children }: OperationRowsProps<T>) {
   const { listRef, slots, measure, noteFocus, onBlur } = useWindowedRows<T, HTMLDivElement>({
     items,
     keyOf: idOf,
